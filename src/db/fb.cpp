@@ -1,0 +1,857 @@
+#include "db/fb.h"
+
+#include <firebird/Interface.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace zyl::db {
+
+using namespace Firebird;
+
+namespace {
+
+// Column types of the wire format (ibase.h), without the nullable bit.
+constexpr unsigned kText = 452, kVarying = 448, kShort = 500, kLong = 496, kFloat = 482,
+                   kDouble = 480, kDFloat = 530, kTimestamp = 510, kBlob = 520, kQuad = 550,
+                   kTime = 560, kDate = 570, kInt64 = 580, kBoolean = 32764, kNull = 32766;
+
+// Statement types (isc_info_sql_stmt_*).
+constexpr unsigned kStmtSelect = 1, kStmtDdl = 5, kStmtStartTrans = 9, kStmtCommit = 10,
+                   kStmtRollback = 11, kStmtSelectForUpd = 12;
+
+IMaster* Master() {
+  static IMaster* m = fb_get_master_interface();
+  return m;
+}
+
+std::string Mensagem(IStatus* st) {
+  std::array<char, 4096> buf{};
+  Master()->getUtilInterface()->formatStatus(buf.data(), static_cast<unsigned>(buf.size()), st);
+  std::string s(buf.data());
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// Status holder that throws our own error type with the full message.
+class Status {
+ public:
+  Status() : st_(Master()->getStatus()), w_(st_) {}
+  ~Status() { st_->dispose(); }
+  ThrowStatusWrapper* operator&() { return &w_; }
+  ThrowStatusWrapper* get() { return &w_; }
+
+ private:
+  IStatus* st_;
+  ThrowStatusWrapper w_;
+};
+
+// Runs `f`, turning a client-library exception into Erro.
+template <typename F>
+auto Guarda(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const FbException& e) {
+    throw Erro(Mensagem(e.getStatus()));
+  }
+}
+
+std::string Maiusculas(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+std::string SemBrancos(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
+  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
+  return std::string(s.substr(a, b - a));
+}
+
+bool IgualSemCaixa(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// Transaction statements recognised by their text: 'C' commit, 'R' rollback.
+char ComandoTransacao(std::string_view sql) {
+  std::string s = Maiusculas(SemBrancos(sql));
+  while (!s.empty() && s.back() == ';') s = SemBrancos(s.substr(0, s.size() - 1));
+  std::string norm;
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) <= ' ') {
+      if (!norm.empty() && norm.back() != ' ') norm += ' ';
+    } else {
+      norm += c;
+    }
+  }
+  if (norm == "COMMIT" || norm == "COMMIT WORK") return 'C';
+  if (norm == "ROLLBACK" || norm == "ROLLBACK WORK") return 'R';
+  return 0;
+}
+
+std::string FormataEscalado(int64_t v, int escala) {
+  if (escala >= 0) {
+    std::string s = std::to_string(v);
+    if (escala > 0 && v != 0) s.append(static_cast<size_t>(escala), '0');
+    return s;
+  }
+  bool neg = v < 0;
+  uint64_t u = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  std::string dig = std::to_string(u);
+  size_t casas = static_cast<size_t>(-escala);
+  if (dig.size() <= casas) dig.insert(0, casas - dig.size() + 1, '0');
+  dig.insert(dig.size() - casas, ".");
+  return neg ? "-" + dig : dig;
+}
+
+std::string FormataDouble(double d) {
+  std::array<char, 64> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), d);
+  return std::string(buf.data(), r.ptr);
+}
+
+int PotenciaDez(int n) {
+  int p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// One input message built from the values bound to a statement.
+struct MensagemEntrada {
+  IMessageMetadata* meta = nullptr;
+  std::vector<unsigned char> buf;
+  ~MensagemEntrada() {
+    if (meta) meta->release();
+  }
+};
+
+// Sets up the input message for `stmt` from `valores`; text is bound as
+// VARCHAR (character set NONE, so bytes pass unchanged) and converted by the
+// server, blobs are created from their text.
+void MontaEntrada(Conexao& cx, IStatement* stmt, const std::vector<Valor>& valores, MensagemEntrada& m) {
+  Status st;
+  Guarda([&] {
+    IMessageMetadata* orig = stmt->getInputMetadata(&st);
+    unsigned n = orig->getCount(&st);
+    if (n == 0) {
+      orig->release();
+      return;
+    }
+    IMetadataBuilder* b = orig->getBuilder(&st);
+    std::vector<bool> ehBlob(n, false);
+    for (unsigned i = 0; i < n; ++i) {
+      unsigned tipo = orig->getType(&st, i) & ~1u;
+      const Valor& v = i < valores.size() ? valores[i] : Valor{};
+      if (tipo == kBlob && (std::holds_alternative<std::string>(v) || std::holds_alternative<Memo>(v))) {
+        ehBlob[i] = true;
+        b->setType(&st, i, kBlob + 1);
+      } else if (std::holds_alternative<int64_t>(v)) {
+        b->setType(&st, i, kInt64 + 1);
+        b->setScale(&st, i, 0);
+        b->setLength(&st, i, sizeof(int64_t));
+      } else if (std::holds_alternative<std::string>(v) || std::holds_alternative<Memo>(v)) {
+        const std::string& s = std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
+                                                                      : std::get<Memo>(v).texto;
+        if (s.size() > 32765) throw Erro("Valor de parâmetro longo demais (" + std::to_string(s.size()) + " bytes)");
+        b->setType(&st, i, kVarying + 1);
+        b->setCharSet(&st, i, 0);
+        b->setLength(&st, i, static_cast<unsigned>(std::max<size_t>(s.size(), 1)));
+      } else {
+        b->setType(&st, i, (orig->getType(&st, i) | 1u));
+      }
+    }
+    orig->release();
+    m.meta = b->getMetadata(&st);
+    b->release();
+    m.buf.assign(m.meta->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < n; ++i) {
+      const Valor& v = i < valores.size() ? valores[i] : Valor{};
+      unsigned char* dado = m.buf.data() + m.meta->getOffset(&st, i);
+      auto* nulo = reinterpret_cast<int16_t*>(m.buf.data() + m.meta->getNullOffset(&st, i));
+      if (std::holds_alternative<std::monostate>(v)) {
+        *nulo = -1;
+        continue;
+      }
+      *nulo = 0;
+      if (std::holds_alternative<int64_t>(v)) {
+        int64_t x = std::get<int64_t>(v);
+        std::memcpy(dado, &x, sizeof x);
+        continue;
+      }
+      const std::string& s = std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
+                                                                    : std::get<Memo>(v).texto;
+      if (ehBlob[i]) {
+        ISC_QUAD id{};
+        IBlob* blob = cx.anexo()->createBlob(&st, cx.transacao(), &id, 0, nullptr);
+        size_t pos = 0;
+        while (pos < s.size()) {
+          unsigned pedaco = static_cast<unsigned>(std::min<size_t>(s.size() - pos, 32768));
+          blob->putSegment(&st, pedaco, s.data() + pos);
+          pos += pedaco;
+        }
+        blob->close(&st);
+        std::memcpy(dado, &id, sizeof id);
+      } else {
+        uint16_t len = static_cast<uint16_t>(s.size());
+        std::memcpy(dado, &len, sizeof len);
+        std::memcpy(dado + sizeof len, s.data(), s.size());
+      }
+    }
+  });
+}
+
+std::once_flag ambientePreparado;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void PreparaAmbiente() {
+  std::call_once(ambientePreparado, [] {
+    const char* lock = std::getenv("FIREBIRD_LOCK");
+    if (lock && *lock) return;
+    const char* padrao = "/tmp/firebird";
+    struct stat sb{};
+    bool existe = stat(padrao, &sb) == 0;
+    bool gravavel = existe ? access(padrao, W_OK | X_OK) == 0 : access("/tmp", W_OK | X_OK) == 0;
+    if (gravavel) return;
+    std::string dir = "/tmp/firebird-" + std::to_string(getuid());
+    mkdir(dir.c_str(), 0700);
+    setenv("FIREBIRD_LOCK", dir.c_str(), 1);
+  });
+}
+
+std::string MapeiaParametros(std::string_view sql, std::vector<std::string>& nomes) {
+  std::string out;
+  out.reserve(sql.size());
+  size_t i = 0, n = sql.size();
+  auto identIni = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  auto identCar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  while (i < n) {
+    char c = sql[i];
+    if (c == '\'' || c == '"') {
+      size_t j = i + 1;
+      while (j < n) {
+        if (sql[j] == c) {
+          if (j + 1 < n && sql[j + 1] == c) {
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        ++j;
+      }
+      size_t fim = std::min(j + 1, n);
+      out.append(sql.substr(i, fim - i));
+      i = fim;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      size_t j = sql.find('\n', i);
+      size_t fim = j == std::string_view::npos ? n : j;
+      out.append(sql.substr(i, fim - i));
+      i = fim;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t j = sql.find("*/", i + 2);
+      size_t fim = j == std::string_view::npos ? n : j + 2;
+      out.append(sql.substr(i, fim - i));
+      i = fim;
+    } else if (c == ':' && i + 1 < n && identIni(sql[i + 1])) {
+      size_t j = i + 1;
+      while (j < n && identCar(sql[j])) ++j;
+      nomes.push_back(Maiusculas(sql.substr(i + 1, j - i - 1)));
+      out += '?';
+      i = j;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+IXpbBuilder* MontaDpb(ThrowStatusWrapper* st, const ParametrosConexao& p) {
+  IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+  dpb->insertString(st, isc_dpb_user_name, p.usuario.c_str());
+  if (!p.senha.empty()) dpb->insertString(st, isc_dpb_password, p.senha.c_str());
+  if (!p.role.empty()) dpb->insertString(st, isc_dpb_sql_role_name, p.role.c_str());
+  dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+  return dpb;
+}
+
+}  // namespace
+
+void CriaBase(const ParametrosConexao& p) {
+  PreparaAmbiente();
+  Status st;
+  Guarda([&] {
+    IXpbBuilder* dpb = MontaDpb(st.get(), p);
+    dpb->insertInt(&st, isc_dpb_page_size, 8192);
+    IProvider* prov = Master()->getDispatcher();
+    IAttachment* att = nullptr;
+    try {
+      att = prov->createDatabase(&st, p.database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    } catch (...) {
+      dpb->dispose();
+      prov->release();
+      throw;
+    }
+    dpb->dispose();
+    att->detach(&st);
+    prov->release();
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Conexao
+
+Conexao::Conexao(ParametrosConexao p, PoliticaCommit politica) : params_(std::move(p)), politica_(politica) {}
+
+Conexao::~Conexao() {
+  try {
+    fecha();
+  } catch (...) {
+  }
+  if (tra_) {
+    tra_->release();
+    tra_ = nullptr;
+  }
+  if (att_) {
+    att_->release();
+    att_ = nullptr;
+  }
+}
+
+void Conexao::abre() {
+  if (att_) return;
+  PreparaAmbiente();
+  Status st;
+  Guarda([&] {
+    IXpbBuilder* dpb = MontaDpb(st.get(), params_);
+    IProvider* prov = Master()->getDispatcher();
+    try {
+      att_ = prov->attachDatabase(&st, params_.database.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    } catch (...) {
+      dpb->dispose();
+      prov->release();
+      throw;
+    }
+    dpb->dispose();
+    prov->release();
+  });
+}
+
+void Conexao::fecha() {
+  if (!att_) return;
+  std::string erro;
+  try {
+    encerraTrabalho(true);
+  } catch (const Erro& e) {
+    erro = e.what();
+    try {
+      encerraTrabalho(false);
+    } catch (...) {
+    }
+  }
+  Status st;
+  try {
+    att_->detach(&st);
+  } catch (const FbException&) {
+    att_->release();
+  }
+  att_ = nullptr;
+  if (!erro.empty()) throw Erro(erro);
+}
+
+ITransaction* Conexao::transacao() {
+  if (!tra_) tra_ = iniciaTransacao();
+  return tra_;
+}
+
+ITransaction* Conexao::iniciaTransacao() {
+  if (!att_) throw Erro("A conexão com " + params_.database + " não está aberta");
+  Status st;
+  return Guarda([&] {
+    IXpbBuilder* tpb = Master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    tpb->insertTag(&st, isc_tpb_write);
+    tpb->insertTag(&st, isc_tpb_wait);
+    ITransaction* t = nullptr;
+    try {
+      t = att_->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    } catch (...) {
+      tpb->dispose();
+      throw;
+    }
+    tpb->dispose();
+    return t;
+  });
+}
+
+void Conexao::encerraTrabalho(bool confirma) {
+  if (!tra_) return;
+  Status st;
+  ITransaction* t = tra_;
+  if (cursores_ > 0) {
+    // A cursor is still open in the work transaction: keep its context.
+    Guarda([&] {
+      if (confirma)
+        t->commitRetaining(&st);
+      else
+        t->rollbackRetaining(&st);
+    });
+    return;
+  }
+  Guarda([&] {
+    if (confirma)
+      t->commit(&st);
+    else
+      t->rollback(&st);
+  });
+  // commit/rollback released the interface on success.
+  tra_ = nullptr;
+}
+
+void Conexao::commit() { encerraTrabalho(true); }
+void Conexao::rollback() { encerraTrabalho(false); }
+
+void Conexao::executa(std::string_view sql) {
+  switch (ComandoTransacao(sql)) {
+    case 'C':
+      commit();
+      return;
+    case 'R':
+      rollback();
+      return;
+    default:
+      break;
+  }
+  Status st;
+  std::string texto(sql);
+  Guarda([&] {
+    IStatement* stmt = att_ ? att_->prepare(&st, transacao(), 0, texto.c_str(), 3, 0) : nullptr;
+    if (!stmt) throw Erro("A conexão com " + params_.database + " não está aberta");
+    try {
+      executaPreparado(stmt, texto, nullptr, nullptr);
+    } catch (...) {
+      stmt->release();
+      throw;
+    }
+    stmt->free(&st);
+  });
+}
+
+void Conexao::executaPreparado(IStatement* stmt, std::string_view sql, IMessageMetadata* inMeta, void* inBuf) {
+  Status st;
+  Guarda([&] {
+    unsigned tipo = stmt->getType(&st);
+    if (tipo == kStmtCommit) {
+      commit();
+      return;
+    }
+    if (tipo == kStmtRollback) {
+      rollback();
+      return;
+    }
+    if (tipo == kStmtStartTrans) throw Erro("Comando de transação não suportado: " + std::string(sql));
+    if (tipo == kStmtDdl) {
+      // Commit the work so far, then run the DDL alone and commit it: an
+      // error that shows only at commit is the statement's own and leaves
+      // no trace.
+      commit();
+      ITransaction* t = iniciaTransacao();
+      try {
+        stmt->execute(&st, t, inMeta, inBuf, nullptr, nullptr);
+        t->commit(&st);
+      } catch (...) {
+        Status st2;
+        try {
+          t->rollback(&st2);
+        } catch (const FbException&) {
+          t->release();
+        }
+        throw;
+      }
+      return;
+    }
+    stmt->execute(&st, transacao(), inMeta, inBuf, nullptr, nullptr);
+    if (politica_ == PoliticaCommit::PorComando) commit();
+  });
+}
+
+std::optional<std::string> Conexao::valorTexto(std::string_view sql) {
+  Consulta q(*this, sql);
+  Cursor c = q.abre();
+  if (!c.proxima() || c.colunas() == 0 || c.nulo(0)) return std::nullopt;
+  return c.texto(0);
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+struct Cursor::Impl {
+  Conexao* cx = nullptr;
+  IResultSet* rs = nullptr;
+  IMessageMetadata* meta = nullptr;
+  std::vector<unsigned char> buf;
+  struct Coluna {
+    std::string nome;
+    unsigned tipo, subtipo, tamanho, offset, nullOffset;
+    int escala;
+  };
+  std::vector<Coluna> cols;
+  bool temLinha = false;
+  int* abertos = nullptr;  // open-cursor counter of the connection
+
+  ~Impl() { fecha(); }
+  void fecha() {
+    if (abertos) {
+      --*abertos;
+      abertos = nullptr;
+    }
+    if (rs) {
+      Status st;
+      try {
+        rs->close(&st);
+      } catch (const FbException&) {
+        rs->release();
+      }
+      rs = nullptr;
+    }
+    if (meta) {
+      meta->release();
+      meta = nullptr;
+    }
+    temLinha = false;
+  }
+  const Coluna& col(int i) const {
+    if (!temLinha) throw Erro("Nenhuma linha corrente");
+    if (i < 0 || i >= static_cast<int>(cols.size())) throw Erro("Coluna inexistente: " + std::to_string(i));
+    return cols[static_cast<size_t>(i)];
+  }
+  bool nulo(int i) const {
+    const Coluna& c = col(i);
+    return *reinterpret_cast<const int16_t*>(buf.data() + c.nullOffset) != 0;
+  }
+  std::string leBlob(const Coluna& c) const {
+    ISC_QUAD id;
+    std::memcpy(&id, buf.data() + c.offset, sizeof id);
+    Status st;
+    return Guarda([&] {
+      IBlob* blob = cx->anexo()->openBlob(&st, cx->transacao(), &id, 0, nullptr);
+      std::string r;
+      std::array<char, 32768> seg{};
+      for (;;) {
+        unsigned lido = 0;
+        int rc = blob->getSegment(&st, static_cast<unsigned>(seg.size()), seg.data(), &lido);
+        if (rc == IStatus::RESULT_NO_DATA) break;
+        r.append(seg.data(), lido);
+      }
+      blob->close(&st);
+      return r;
+    });
+  }
+  // Integer value of an exact numeric column, with its scale.
+  int64_t bruto(const Coluna& c) const {
+    const unsigned char* p = buf.data() + c.offset;
+    switch (c.tipo) {
+      case kShort: {
+        int16_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+      }
+      case kLong: {
+        int32_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+      }
+      default: {
+        int64_t v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+      }
+    }
+  }
+  std::string texto(int i) const {
+    const Coluna& c = col(i);
+    if (nulo(i)) return {};
+    const unsigned char* p = buf.data() + c.offset;
+    switch (c.tipo) {
+      case kText:
+        return std::string(reinterpret_cast<const char*>(p), c.tamanho);
+      case kVarying: {
+        uint16_t len;
+        std::memcpy(&len, p, sizeof len);
+        return std::string(reinterpret_cast<const char*>(p + 2), len);
+      }
+      case kShort:
+      case kLong:
+      case kInt64:
+        return FormataEscalado(bruto(c), c.escala);
+      case kFloat: {
+        float f;
+        std::memcpy(&f, p, sizeof f);
+        return FormataDouble(f);
+      }
+      case kDouble:
+      case kDFloat: {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        return FormataDouble(d);
+      }
+      case kBoolean:
+        return *p ? "TRUE" : "FALSE";
+      case kBlob:
+        return leBlob(c);
+      case kDate:
+      case kTime:
+      case kTimestamp: {
+        IUtil* u = Master()->getUtilInterface();
+        unsigned a = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, fr = 0;
+        char out[48];
+        if (c.tipo == kDate) {
+          ISC_DATE dt;
+          std::memcpy(&dt, p, sizeof dt);
+          u->decodeDate(dt, &a, &m, &d);
+          std::snprintf(out, sizeof out, "%04u-%02u-%02u", a, m, d);
+        } else if (c.tipo == kTime) {
+          ISC_TIME tm;
+          std::memcpy(&tm, p, sizeof tm);
+          u->decodeTime(tm, &h, &mi, &s, &fr);
+          std::snprintf(out, sizeof out, "%02u:%02u:%02u.%04u", h, mi, s, fr);
+        } else {
+          ISC_TIMESTAMP ts;
+          std::memcpy(&ts, p, sizeof ts);
+          u->decodeDate(ts.timestamp_date, &a, &m, &d);
+          u->decodeTime(ts.timestamp_time, &h, &mi, &s, &fr);
+          std::snprintf(out, sizeof out, "%04u-%02u-%02u %02u:%02u:%02u.%04u", a, m, d, h, mi, s, fr);
+        }
+        return out;
+      }
+      default:
+        throw Erro("Tipo de coluna não suportado (" + std::to_string(c.tipo) + ") em " + c.nome);
+    }
+  }
+  int64_t inteiro(int i) const {
+    const Coluna& c = col(i);
+    if (nulo(i)) return 0;
+    switch (c.tipo) {
+      case kShort:
+      case kLong:
+      case kInt64: {
+        int64_t v = bruto(c);
+        if (c.escala < 0) return static_cast<int64_t>(std::llround(static_cast<double>(v) / PotenciaDez(-c.escala)));
+        for (int k = 0; k < c.escala; ++k) v *= 10;
+        return v;
+      }
+      case kBoolean:
+        return buf[c.offset] ? 1 : 0;
+      case kFloat:
+      case kDouble:
+      case kDFloat:
+        return static_cast<int64_t>(std::llround(std::stod(texto(i))));
+      default: {
+        std::string s = SemBrancos(texto(i));
+        int64_t v = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+          throw Erro("'" + s + "' não é um valor inteiro válido (" + c.nome + ")");
+        return v;
+      }
+    }
+  }
+};
+
+Cursor::Cursor(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor& Cursor::operator=(Cursor&&) noexcept = default;
+Cursor::~Cursor() { fecha(); }
+
+bool Cursor::proxima() {
+  if (!impl_ || !impl_->rs) return false;
+  Status st;
+  return Guarda([&] {
+    int rc = impl_->rs->fetchNext(&st, impl_->buf.data());
+    impl_->temLinha = rc == IStatus::RESULT_OK;
+    if (!impl_->temLinha) impl_->fecha();
+    return impl_->temLinha;
+  });
+}
+
+void Cursor::fecha() {
+  if (impl_) impl_->fecha();
+}
+
+bool Cursor::temColuna(std::string_view nome) const {
+  std::string n = SemBrancos(nome);
+  return std::any_of(impl_->cols.begin(), impl_->cols.end(), [&](auto& c) { return IgualSemCaixa(c.nome, n); });
+}
+
+int Cursor::indice(std::string_view nome) const {
+  std::string n = SemBrancos(nome);
+  for (size_t i = 0; i < impl_->cols.size(); ++i)
+    if (IgualSemCaixa(impl_->cols[i].nome, n)) return static_cast<int>(i);
+  throw Erro("Campo '" + n + "' não encontrado");
+}
+
+int Cursor::colunas() const { return static_cast<int>(impl_->cols.size()); }
+std::string Cursor::nomeColuna(int i) const { return impl_->cols.at(static_cast<size_t>(i)).nome; }
+bool Cursor::nulo(int i) const { return impl_->nulo(i); }
+std::string Cursor::texto(int i) const { return impl_->texto(i); }
+int64_t Cursor::inteiro(int i) const { return impl_->inteiro(i); }
+bool Cursor::booleano(int i) const {
+  const auto& c = impl_->col(i);
+  if (impl_->nulo(i)) return false;
+  if (c.tipo == kBoolean) return impl_->buf[c.offset] != 0;
+  if (c.tipo == kText || c.tipo == kVarying) {
+    std::string s = Maiusculas(SemBrancos(impl_->texto(i)));
+    return s == "T" || s == "S" || s == "1" || s == "TRUE" || s == "Y";
+  }
+  return impl_->inteiro(i) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Consulta
+
+struct Consulta::Impl {
+  Conexao* cx;
+  std::string sql;          // as given
+  std::string sqlPosicional;
+  std::vector<std::string> nomes;
+  std::vector<Valor> valores;
+  IStatement* stmt = nullptr;
+
+  ~Impl() {
+    if (stmt) {
+      Status st;
+      try {
+        stmt->free(&st);
+      } catch (const FbException&) {
+        stmt->release();
+      }
+    }
+  }
+  void prepara() {
+    if (stmt) return;
+    Status st;
+    Guarda([&] {
+      stmt = cx->anexo() ? cx->anexo()->prepare(&st, cx->transacao(), 0, sqlPosicional.c_str(), 3,
+                                                IStatement::PREPARE_PREFETCH_METADATA)
+                         : nullptr;
+    });
+    if (!stmt) throw Erro("A conexão com " + cx->parametros().database + " não está aberta");
+    unsigned n = Guarda([&] {
+      IMessageMetadata* m = stmt->getInputMetadata(&st);
+      unsigned c = m->getCount(&st);
+      m->release();
+      return c;
+    });
+    if (!nomes.empty() && n != nomes.size())
+      throw Erro("Número de parâmetros inesperado em: " + sql);
+    valores.resize(n);
+  }
+};
+
+Consulta::Consulta(Conexao& conexao, std::string_view sql) : impl_(std::make_unique<Impl>()) {
+  impl_->cx = &conexao;
+  impl_->sql = std::string(sql);
+  impl_->sqlPosicional = MapeiaParametros(sql, impl_->nomes);
+  impl_->prepara();
+}
+
+Consulta::Consulta(Consulta&&) noexcept = default;
+Consulta& Consulta::operator=(Consulta&&) noexcept = default;
+Consulta::~Consulta() = default;
+
+const std::string& Consulta::sql() const { return impl_->sql; }
+int Consulta::parametros() const { return static_cast<int>(impl_->valores.size()); }
+
+void Consulta::define(int posicao, Valor v) {
+  if (posicao < 0 || posicao >= parametros())
+    throw Erro("Parâmetro " + std::to_string(posicao + 1) + " inexistente em: " + impl_->sql);
+  impl_->valores[static_cast<size_t>(posicao)] = std::move(v);
+}
+
+void Consulta::define(std::string_view nome, Valor v) {
+  std::string n = Maiusculas(SemBrancos(nome));
+  if (!n.empty() && n[0] == ':') n.erase(0, 1);
+  bool achou = false;
+  for (size_t i = 0; i < impl_->nomes.size(); ++i) {
+    if (impl_->nomes[i] == n) {
+      impl_->valores[i] = v;
+      achou = true;
+    }
+  }
+  if (!achou) throw Erro("Parâmetro '" + n + "' inexistente em: " + impl_->sql);
+}
+
+void Consulta::limpaParametros() {
+  for (auto& v : impl_->valores) v = std::monostate{};
+}
+
+Cursor Consulta::abre() {
+  Status st;
+  auto c = std::make_unique<Cursor::Impl>();
+  c->cx = impl_->cx;
+  MensagemEntrada in;
+  MontaEntrada(*impl_->cx, impl_->stmt, impl_->valores, in);
+  Guarda([&] {
+    c->meta = impl_->stmt->getOutputMetadata(&st);
+    unsigned n = c->meta->getCount(&st);
+    c->cols.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+      Cursor::Impl::Coluna col;
+      const char* alias = c->meta->getAlias(&st, i);
+      col.nome = SemBrancos(alias && *alias ? alias : c->meta->getField(&st, i));
+      col.tipo = c->meta->getType(&st, i) & ~1u;
+      col.subtipo = static_cast<unsigned>(c->meta->getSubType(&st, i));
+      col.tamanho = c->meta->getLength(&st, i);
+      col.escala = c->meta->getScale(&st, i);
+      col.offset = c->meta->getOffset(&st, i);
+      col.nullOffset = c->meta->getNullOffset(&st, i);
+      c->cols.push_back(col);
+    }
+    c->buf.assign(c->meta->getMessageLength(&st), 0);
+    c->rs = impl_->stmt->openCursor(&st, impl_->cx->transacao(), in.meta, in.meta ? in.buf.data() : nullptr,
+                                    c->meta, 0);
+  });
+  c->abertos = impl_->cx->contadorCursores();
+  ++*c->abertos;
+  return Cursor(std::move(c));
+}
+
+bool Consulta::vazia() {
+  Cursor c = abre();
+  return !c.proxima();
+}
+
+void Consulta::executa() {
+  MensagemEntrada in;
+  MontaEntrada(*impl_->cx, impl_->stmt, impl_->valores, in);
+  Status st;
+  unsigned tipo = Guarda([&] { return impl_->stmt->getType(&st); });
+  if (tipo == kStmtSelect || tipo == kStmtSelectForUpd) {
+    Cursor c = abre();
+    while (c.proxima()) {
+    }
+    return;
+  }
+  impl_->cx->executaPreparado(impl_->stmt, impl_->sql, in.meta, in.meta ? in.buf.data() : nullptr);
+}
+
+}  // namespace zyl::db

@@ -1,0 +1,40 @@
+#pragma once
+// Reference data refreshes: pipeline steps 8 to 15 and the refreshes that the
+// post-update fix-ups call.
+#include <cstdint>
+#include <string>
+
+#include "run/servicos.h"
+
+namespace zyl::refdata {
+
+class DadosReferencia {
+ public:
+  explicit DadosReferencia(run::Servicos& s) : s_(s) {}
+
+  // Pipeline steps 8 to 15.
+  void AtualizaRBTable();           // 8
+  void AtualizaRBField();           // 9
+  void AtualizaOpcoesAcesso();      // 10
+  void AtualizaAcoesImpressao();    // 11
+  void AtualizaAcoesPDV();          // 12
+  void InsereParametros();          // 13
+  void CopiaMensagensGenericas();   // 14
+  void AtualizaModelosDocumento();  // 15
+
+  // Called by the post-update fix-ups.
+  void AtualizaParametros();
+  void AtualizaMensagensGenericas();
+  void InsereRBField(const std::string& Tabela, const std::string& Campo, const std::string& Alias,
+                     const std::string& TipoDado);
+
+ private:
+  void ConcedePerfis(/* current reference row */);
+  run::Servicos& s_;
+};
+
+// Check value of a grant, from the text's 16-bit code units (the bytes are
+// Windows-1252).
+int32_t ValorControle(const std::string& Texto);
+
+}  // namespace zyl::refdata
