@@ -415,6 +415,7 @@ void Conexao::encerraTrabalho(bool confirma) {
       else
         t->rollbackRetaining(&st);
     });
+    sujo_ = false;
     return;
   }
   Guarda([&] {
@@ -423,6 +424,7 @@ void Conexao::encerraTrabalho(bool confirma) {
     else
       t->rollback(&st);
   });
+  sujo_ = false;
   // commit/rollback released the interface on success.
   tra_ = nullptr;
 }
@@ -470,10 +472,10 @@ void Conexao::executaPreparado(IStatement* stmt, std::string_view sql, IMessageM
     }
     if (tipo == kStmtStartTrans) throw Erro("Comando de transação não suportado: " + std::string(sql));
     if (tipo == kStmtDdl) {
-      // Commit the work so far, then run the DDL alone and commit it: an
-      // error that shows only at commit is the statement's own and leaves
-      // no trace.
-      commit();
+      // Commit the work so far (the DDL could wait on its locks), then run
+      // the DDL alone and commit it: an error that shows only at commit is
+      // the statement's own and leaves no trace.
+      if (sujo_) commit();
       ITransaction* t = iniciaTransacao();
       try {
         stmt->execute(&st, t, inMeta, inBuf, nullptr, nullptr);
@@ -490,6 +492,7 @@ void Conexao::executaPreparado(IStatement* stmt, std::string_view sql, IMessageM
       return;
     }
     stmt->execute(&st, transacao(), inMeta, inBuf, nullptr, nullptr);
+    sujo_ = true;
     if (politica_ == PoliticaCommit::PorComando) commit();
   });
 }

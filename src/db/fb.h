@@ -170,7 +170,8 @@ class Conexao {
   PoliticaCommit politica_;
   Firebird::IAttachment* att_ = nullptr;
   Firebird::ITransaction* tra_ = nullptr;
-  int cursores_ = 0;  // cursors open in the work transaction
+  int cursores_ = 0;    // cursors open in the work transaction
+  bool sujo_ = false;   // the work transaction has written something
 };
 
 // Replaces ':NAME' parameters by '?' outside literals, quoted identifiers and
