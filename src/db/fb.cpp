@@ -433,6 +433,7 @@ void Conexao::commit() { encerraTrabalho(true); }
 void Conexao::rollback() { encerraTrabalho(false); }
 
 void Conexao::executa(std::string_view sql) {
+  if (!att_) throw Erro("A conexão com " + params_.database + " não está aberta");
   switch (ComandoTransacao(sql)) {
     case 'C':
       commit();
