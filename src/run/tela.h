@@ -36,3 +36,10 @@ class Tela {
 };
 
 }  // namespace zyl::run
+
+namespace zyl::run {
+// Asks a yes/no question through the front end.
+inline bool Pergunta(Tela& tela, const std::string& mensagem, char padrao, const std::string& tipo) {
+  return tela.pergunta(mensagem, padrao, tipo);
+}
+}  // namespace zyl::run
