@@ -429,6 +429,8 @@ void Conexao::encerraTrabalho(bool confirma) {
   tra_ = nullptr;
 }
 
+void Conexao::definePolitica(PoliticaCommit politica) { politica_ = politica; }
+
 void Conexao::commit() { encerraTrabalho(true); }
 void Conexao::rollback() { encerraTrabalho(false); }
 

@@ -137,6 +137,9 @@ class Conexao {
   ParametrosConexao& parametros() { return params_; }
   const ParametrosConexao& parametros() const { return params_; }
   PoliticaCommit politica() const { return politica_; }
+  // Changes how later statements are committed; work already done stays in
+  // the work transaction until the next commit point.
+  void definePolitica(PoliticaCommit politica);
 
   void abre();
   // Commits outstanding work, then detaches. Throws on a failed commit (the

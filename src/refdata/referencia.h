@@ -29,7 +29,12 @@ class DadosReferencia {
                      const std::string& TipoDado);
 
  private:
-  void ConcedePerfis(/* current reference row */);
+  // Grants the option of the current reference row (`opcao`) to every profile
+  // of its subsystem; `perfis` is the prepared profile look-up on the target.
+  void ConcedePerfis(const db::Cursor& opcao, db::Consulta& perfis);
+  // Runs `sql` through the statement runner; on failure logs `linhaErro`, the
+  // statement and the runner's message.
+  bool Executa(const std::string& sql, const std::string& linhaErro);
   run::Servicos& s_;
 };
 
