@@ -3,8 +3,11 @@
 // (`Database2`) up to the structure and system data of the reference
 // (`Database1`). Steps 1 to 7 compare the metadata and create what the target
 // lacks; steps 8 to 15 refresh the reference data (refdata/referencia.h).
+#include <map>
+#include <memory>
 #include <string>
 
+#include "db/fb.h"
 #include "refdata/referencia.h"
 #include "run/servicos.h"
 
@@ -13,6 +16,7 @@ namespace zyl::schema {
 class Estrutura {
  public:
   explicit Estrutura(run::Servicos& s);
+  ~Estrutura();
 
   // All fifteen steps, with the reconnection of the target after step 7.
   void AtualizaEstrutura();
@@ -38,8 +42,32 @@ class Estrutura {
   refdata::DadosReferencia& referencia() { return ref_; }
 
  private:
+  // Keeps the lookups of one step prepared while the step runs; nested
+  // sessions share the outermost one. Nothing stays prepared between steps,
+  // so the target can be reconnected between them.
+  class Sessao;
+  db::Consulta& Preparada(const std::string& chave, db::Conexao& conexao, const char* sql);
+
+  // Logs the three lines of a failed statement.
+  void RegistraFalha(const std::string& linhaErro, const std::string& sql,
+                     const char* prefixoErro = "*****Erro: ");
+  // Whether a target constraint with a server-generated name has the same
+  // table, type and columns as the reference's.
+  bool ChaveEquivalente(const std::string& tabela, const std::string& tipo, const std::string& campos);
+  bool ChaveExternaEquivalente(const std::string& tabela, const std::string& campos,
+                               const std::string& referenciada, const std::string& camposReferenciados);
+
   run::Servicos& s_;
   refdata::DadosReferencia ref_;
+  std::unique_ptr<std::map<std::string, db::Consulta>> preparadas_;
 };
+
+// Whether `Tabela` (trimmed) is one of the complement tables that hold the
+// customer's own columns.
+bool EhTabelaCompl(const std::string& Tabela);
+
+// Whether a constraint name is of the form the server gives the constraints
+// declared without a name.
+bool NomeGerado(const std::string& Constraint);
 
 }  // namespace zyl::schema
