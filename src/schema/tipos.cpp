@@ -34,6 +34,8 @@ std::string NomeTipoFirebird(int32_t codigo) {
 
 std::string TipoCampo(int32_t TipoCampoFB, int32_t SubTipo, int32_t Escala, int32_t TamanhoCaracteres,
                       int32_t Precisao, int32_t /*TamanhoSegmento*/) {
+  // Boolean columns (Firebird 3) have no entry in the name table.
+  if (TipoCampoFB == 23) return "BOOLEAN";
   std::string nome = NomeTipoFirebird(TipoCampoFB);
   if (nome.empty()) return {};
   // Scales are zero or negative; the text shows the number of decimals.
@@ -48,6 +50,10 @@ std::string TipoCampo(int32_t TipoCampoFB, int32_t SubTipo, int32_t Escala, int3
     r = "NUMERIC(9, " + casas + ")";
   } else if (TipoCampoFB == 27 && Escala < 0) {
     r = "NUMERIC(15, " + casas + ")";
+  } else if (TipoCampoFB == 16) {
+    // "INT64" is the type's name, not a type of the DDL: a 64-bit integer is
+    // declared BIGINT, or NUMERIC(18, n) when it has decimals.
+    r = Escala < 0 ? "NUMERIC(18, " + casas + ")" : "BIGINT";
   } else {
     r = nome;
   }

@@ -72,7 +72,8 @@ TEST_F(PassosTest, TablesAndColumnsMissingInTheTargetAreCreated) {
   e.AtualizaTabelas();
   const Linhas esperado = ComoScript({criaT, campoC, campoD, chave, "COMMIT WORK", criaTprodcompl,
                                       "CREATE TABLE TMOV (\"IDMOV\" INTEGER NOT NULL)",
-                                      "CREATE TABLE CALC (\"A\" VARCHAR(5),\"D\" VARCHAR(6),\"OBS\" BLOB SUB_TYPE 1 SEGMENT SIZE 100)", criaSemDominio,
+                                      "CREATE TABLE CALC (\"A\" VARCHAR(5),\"D\" VARCHAR(6),\"OBS\" BLOB SUB_TYPE 1 SEGMENT SIZE 100,"
+                                      "\"N\" BIGINT,\"V\" NUMERIC(18, 4),\"B\" BOOLEAN)", criaSemDominio,
                                       "COMMIT WORK"});
   // Tables come in the reference's order; the step ends with its commit.
   EXPECT_EQ(Ordenadas(s.MemoSQL), Ordenadas(esperado));
@@ -104,7 +105,7 @@ TEST_F(PassosTest, TablesAndColumnsMissingInTheTargetAreCreated) {
   EXPECT_EQ(NoAlvo("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                    "WHERE RDB$RELATION_NAME IN ('T', 'EXISTENTE', 'TMOVCOMPL', 'TPRODCOMPL', 'TMOV', 'CALC') "
                    "ORDER BY RDB$RELATION_NAME, RDB$FIELD_POSITION"),
-            (Linhas{"CALC.A", "CALC.D", "CALC.OBS", "EXISTENTE.A", "EXISTENTE.B", "EXISTENTE.C", "T.ID", "T.NOME",
+            (Linhas{"CALC.A", "CALC.D", "CALC.OBS", "CALC.N", "CALC.V", "CALC.B", "EXISTENTE.A", "EXISTENTE.B", "EXISTENTE.C", "T.ID", "T.NOME",
                     "TMOV.IDMOV", "TMOVCOMPL.IDMOV", "TMOVCOMPL.CODEMPRESA", "TPRODCOMPL.CODEMPRESA",
                     "TPRODCOMPL.CODPRD"}));
   // A column whose type differs is left as it is.

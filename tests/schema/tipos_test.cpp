@@ -21,7 +21,9 @@ TEST(TipoCampo, RendersTheTypeTextOfEachDescriptor) {
       {7, 0, -2, 0, 0, 0, "NUMERIC(4, 2)"},
       {8, 0, -3, 0, 0, 0, "NUMERIC(9, 3)"},
       {27, 0, -2, 0, 0, 0, "NUMERIC(15, 2)"},
-      {16, 0, -2, 0, 0, 0, "INT64"},   // scale without sub-type or precision
+      {16, 0, -2, 0, 0, 0, "NUMERIC(18, 2)"},  // scale without sub-type or precision
+      {16, 0, 0, 0, 0, 0, "BIGINT"},   // "INT64" is no DDL type
+      {23, 0, 0, 0, 0, 0, "BOOLEAN"},
       {8, 1, 0, 0, 0, 0, "INTEGER"},   // sub-type without precision
       {7, 0, 0, 0, 0, 0, "SMALLINT"},
       {10, 0, 0, 0, 0, 0, "FLOAT"},
@@ -31,7 +33,7 @@ TEST(TipoCampo, RendersTheTypeTextOfEachDescriptor) {
       {12, 0, 0, 0, 0, 0, "DATE"},
       {13, 0, 0, 0, 0, 0, "TIME"},
       {35, 0, 0, 0, 0, 0, "TIMESTAMP"},
-      {23, 0, 0, 0, 0, 0, ""},         // not in the table
+      {11, 0, 0, 0, 0, 0, ""},         // not in the table
   };
   for (const auto& c : casos) {
     EXPECT_EQ(TipoCampo(c.tipo, c.subTipo, c.escala, c.caracteres, c.precisao, c.segmento), c.esperado)
