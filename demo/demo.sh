@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Demo: creates a reference database (the engine's sample schema plus the
 # application tables and their system data) and an older customer database,
-# lists a catalogue naming them, then brings the customer database up to the
-# reference with the command-line updater, twice (the second run finds
-# nothing left to do), and shows the update log.
+# lists a catalogue naming them, writes the difference script, brings the
+# customer database up to the reference with the command-line updater, checks
+# that no structure difference is left, and shows the update log.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$root/scripts/settings.sh"
@@ -47,19 +47,24 @@ echo "== Catálogo de bases"
 "$cli" bases
 
 cd "$demo"
-echo "== Diferença (nada é alterado): $demo/ZYL.DIF"
-"$cli" sincronizar --origem "$demo/dados/ref.fdb" --destino "$demo/dados/ZYL.GDB" \
-  --apenas-diferenca --script "$demo/ZYL.DIF" --log "$demo/Diferenca.txt" || true
-echo "   $(grep -c ';$' "$demo/ZYL.DIF" || true) linhas de comandos"
-for run in 1 2; do
-  echo "== Atualização $run"
-  set +e
-  "$cli" sincronizar --origem "$demo/dados/ref.fdb" --destino "$demo/dados/ZYL.GDB" --log "$demo/Atualiza.txt"
-  rc=$?
-  set -e
-  echo "   código de saída: $rc"
-  [ "$rc" -eq 0 ] || [ "$rc" -eq 3 ] || exit "$rc"
-  echo "   comandos de criação no log: $(grep -c 'Criando' "$demo/Atualiza.txt" || true)"
-done
-echo "== Log da última atualização ($demo/Atualiza.txt), final:"
+sinc() { "$cli" sincronizar --origem "$demo/dados/ref.fdb" --destino "$demo/dados/ZYL.GDB" "$@"; }
+ddl() { grep -cE '^(CREATE|ALTER|DROP|DECLARE)' "$1" || true; }
+
+echo "== Diferença antes da atualização (nada é alterado): $demo/ZYL.DIF"
+sinc --apenas-diferenca --script "$demo/ZYL.DIF" --log "$demo/Diferenca.txt"
+echo "   comandos de estrutura no script: $(ddl "$demo/ZYL.DIF")"
+
+echo "== Atualização"
+set +e
+sinc --log "$demo/Atualiza.txt"
+rc=$?
+set -e
+echo "   código de saída: $rc"
+[ "$rc" -eq 0 ] || [ "$rc" -eq 3 ] || exit "$rc"
+
+echo "== Diferença depois da atualização: $demo/ZYL2.DIF"
+sinc --apenas-diferenca --script "$demo/ZYL2.DIF" --log "$demo/Diferenca2.txt"
+echo "   comandos de estrutura no script: $(ddl "$demo/ZYL2.DIF")"
+
+echo "== Log da atualização ($demo/Atualiza.txt), final:"
 tail -n 25 "$demo/Atualiza.txt"

@@ -121,7 +121,11 @@ int Sincroniza(const Opcoes& o) {
 
   TelaTerminal tela;
   run::Servicos s(tela);
-  s.VAtualizando = false;
+  // Outside an update run the parameter and message steps do their work, as
+  // when the reference database is prepared. They write to the target
+  // directly, not through the script, so a difference run skips them: it
+  // must leave the target as it found it.
+  s.VAtualizando = o.apenasDiferenca;
   s.VGeraArquivo = o.apenasDiferenca;
   s.eLogFilename = o.log;
   for (auto* c : {&s.Database1, &s.Database2}) {
@@ -186,6 +190,5 @@ void RegistraSincronizar(CLI::App& app, int& codigoSaida) {
   cmd->callback([o, &codigoSaida] { codigoSaida = Sincroniza(*o); });
 }
 
-void RegistraDemo(CLI::App&, int&) {}
 
 }  // namespace zyl::cli

@@ -15,6 +15,5 @@ enum CodigoSaida : int {
 
 void RegistraBases(CLI::App& app, int& codigoSaida);
 void RegistraSincronizar(CLI::App& app, int& codigoSaida);
-void RegistraDemo(CLI::App& app, int& codigoSaida);
 
 }  // namespace zyl::cli

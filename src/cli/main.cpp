@@ -12,7 +12,6 @@ int main(int argc, char** argv) {
   int codigo = zyl::cli::kSucesso;
   zyl::cli::RegistraBases(app, codigo);
   zyl::cli::RegistraSincronizar(app, codigo);
-  zyl::cli::RegistraDemo(app, codigo);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

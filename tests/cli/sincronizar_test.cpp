@@ -238,6 +238,42 @@ TEST(Sincronizar, AScriptAppliedWithIsqlGivesTheSameSchemaAsADirectRun) {
   EsperaIguais(Metadados(direto), Metadados(porScript), "script");
 }
 
+// The application's reference data: a difference run changes nothing in the
+// target (the parameter and message steps, which do not go through the
+// script, are skipped); a real run then carries everything over with no
+// failed statement.
+TEST(Sincronizar, DifferenceRunLeavesTheTargetAsItWasAndTheRealRunIsClean) {
+  const std::string dir = DirTemp();
+  const std::string ref = dir + "/ref.fdb", alvo = dir + "/alvo.fdb";
+  CriaBase(ref, {"aplicacao.sql", "refdata_referencia.sql"});
+  CriaBase(alvo, {"aplicacao.sql", "refdata_alvo.sql"});
+  const std::string contagem =
+      "SELECT (SELECT COUNT(*) FROM GPARAMETROS) || '/' || (SELECT COUNT(*) FROM GMSG) || '/' || (SELECT COUNT(*) "
+      "FROM RB_FIELD) || '/' || (SELECT COUNT(*) FROM GOPCOESACESSO) || '/' || (SELECT COUNT(*) FROM TMODELODOC) "
+      "FROM RDB$DATABASE";
+  auto conta = [&] {
+    db::Conexao c(Parametros(alvo));
+    c.abre();
+    return Valor(c, contagem);
+  };
+  const std::string antes = conta();
+
+  auto r = Roda(dir, Credenciais(),
+                "sincronizar --origem " + Aspas(ref) + " --destino " + Aspas(alvo) + " --apenas-diferenca --log dif.txt");
+  ASSERT_EQ(r.codigo, 0) << r.saida << r.erros;
+  EXPECT_EQ(conta(), antes);
+  const std::string script = LeTexto(dir + "/ZYL.DIF");
+  EXPECT_NE(script.find("INSERT INTO RB_FIELD"), std::string::npos);
+  EXPECT_EQ(script.find("GPARAMETROS"), std::string::npos);
+
+  r = Roda(dir, Credenciais(), "sincronizar --origem " + Aspas(ref) + " --destino " + Aspas(alvo));
+  EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
+  EXPECT_NE(conta(), antes);
+  db::Conexao c(Parametros(alvo));
+  c.abre();
+  EXPECT_EQ(Valor(c, "SELECT COUNT(*) FROM GPARAMETROS WHERE CODEMPRESA = 1 AND PARAMETRO = 'G_CASASDEC'"), "1");
+}
+
 // Both databases on the loopback server; user and password from the
 // configured defaults (no ISC_ variables).
 TEST(Sincronizar, ServerDatabasesWithTheConfiguredPassword) {
