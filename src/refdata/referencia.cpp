@@ -359,7 +359,17 @@ void DadosReferencia::AtualizaParametros() {
 
       existe.define("PARAMETRO", parametro);
       existe.define("CODEMPRESA", codEmpresa);
-      const bool novo = existe.vazia();
+      db::Cursor atual = existe.abre();
+      const bool novo = !atual.proxima();
+      // An existing row that already holds the reference's texts is not
+      // written again: the update would change nothing but cost a write (and
+      // a new help blob) per company and parameter on every run.
+      bool igual = !novo;
+      if (!novo) {
+        for (const char* col : {"PARDESCRICAO", "PARTIPO", "PARLISTA", "PAROPCOES", "ORDEM", "MENUPAI", "PARHELP"})
+          igual = igual && !atual.nulo(col) && atual.texto(col) == c.texto(col);
+      }
+      atual.fecha();
 
       const std::string tabela = TabelaLegada(parametro);
       if (novo) {
@@ -395,16 +405,18 @@ void DadosReferencia::AtualizaParametros() {
       } else {
         s_.MostraStatus("Atualizando Tabela de Parâmetros...");
         s_.PosicaoItens(s_.ProgressBar1.posicao + 1);
-        try {
-          atualiza.limpaParametros();
-          for (const char* col : {"PARDESCRICAO", "PARTIPO", "PARLISTA", "PAROPCOES", "ORDEM", "MENUPAI"})
-            atualiza.define(col, c.texto(col));
-          atualiza.define("PARHELP", db::Memo{c.texto("PARHELP")});
-          atualiza.define("PARAMETRO", parametro);
-          atualiza.define("CODEMPRESA", codEmpresa);
-          atualiza.executa();
-        } catch (const db::Erro& e) {
-          s_.AddLog("*****Erro: Atualizando Parâmetro: " + parametro + " Erro: " + e.what());
+        if (!igual) {
+          try {
+            atualiza.limpaParametros();
+            for (const char* col : {"PARDESCRICAO", "PARTIPO", "PARLISTA", "PAROPCOES", "ORDEM", "MENUPAI"})
+              atualiza.define(col, c.texto(col));
+            atualiza.define("PARHELP", db::Memo{c.texto("PARHELP")});
+            atualiza.define("PARAMETRO", parametro);
+            atualiza.define("CODEMPRESA", codEmpresa);
+            atualiza.executa();
+          } catch (const db::Erro& e) {
+            s_.AddLog("*****Erro: Atualizando Parâmetro: " + parametro + " Erro: " + e.what());
+          }
         }
       }
       s_.ProcessaMensagens();

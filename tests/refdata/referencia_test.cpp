@@ -492,6 +492,29 @@ TEST_F(RefdataTest, ParametersAreCreatedPerCompanyWithLegacyValuesAndRefreshedKe
   EXPECT_EQ(s_.vErrorsCount, 0);
 }
 
+// A second refresh finds every row up to date and writes none of them again,
+// while a row whose description changed is still refreshed.
+TEST_F(RefdataTest, ParametersAlreadyUpToDateAreNotWrittenAgain) {
+  d_.AtualizaParametros();
+  s_.Database2.executa("UPDATE GPARAMETROS SET PARDESCRICAO = 'mudou' WHERE CODEMPRESA = 2 AND PARAMETRO = 'F_JUROS'");
+  s_.Database2.executa("COMMIT");
+  const std::string versoes =
+      "SELECT CODEMPRESA || '/' || TRIM(PARAMETRO) || '/' || RDB$RECORD_VERSION FROM GPARAMETROS ORDER BY 1";
+  const auto antes = Linhas(s_.Database2, versoes);
+  d_.AtualizaParametros();
+  s_.Database2.executa("COMMIT");
+  const auto depois = Linhas(s_.Database2, versoes);
+  ASSERT_EQ(antes.size(), depois.size());
+  for (size_t i = 0; i < antes.size(); ++i) {
+    if (antes[i].rfind("2/F_JUROS/", 0) == 0)
+      EXPECT_NE(antes[i], depois[i]);
+    else
+      EXPECT_EQ(antes[i], depois[i]);
+  }
+  EXPECT_EQ(Linhas(s_.Database2, "SELECT PARDESCRICAO FROM GPARAMETROS WHERE CODEMPRESA = 2 AND PARAMETRO = 'F_JUROS'"),
+            std::vector<std::string>{"Juros"});
+}
+
 TEST_F(RefdataTest, AFailedParameterIsLoggedAndTheOthersGoOn) {
   Bloqueia("GPARAMETROS", "INSERT", "NEW.PARAMETRO = 'F_JUROS' AND NEW.CODEMPRESA = 1");
   Bloqueia("GPARAMETROS", "UPDATE", "NEW.PARAMETRO = 'G_CASASDEC' AND NEW.CODEMPRESA = 2");
