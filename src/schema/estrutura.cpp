@@ -254,6 +254,30 @@ db::Consulta& Estrutura::Preparada(const std::string& chave, db::Conexao& conexa
   return it->second;
 }
 
+void Estrutura::IniciaPasso(const char* cabecalho, bool mostraBarraItens) {
+  s_.AvancaPasso();
+  s_.MostraCabecalho(cabecalho);
+  s_.PosicaoItens(0);
+  if (mostraBarraItens) s_.MostraBarraItens();
+  s_.ProcessaMensagens();
+}
+
+db::Cursor Estrutura::AbreLista(db::Consulta& lista, const char* cabecalho, const char* log) {
+  const int32_t total = s_.ContaRegistros(lista);
+  db::Cursor c = lista.abre();
+  if (cabecalho) s_.MostraCabecalho(cabecalho);
+  s_.AddLog(log);
+  s_.BarraItens(total, 0);
+  s_.ProcessaMensagens();
+  return c;
+}
+
+void Estrutura::ProximoItem(int& contador) {
+  s_.PosicaoItens(contador + 1);
+  ++contador;
+  s_.ProcessaMensagens();
+}
+
 void Estrutura::RegistraFalha(const std::string& linhaErro, const std::string& sql, const char* prefixoErro) {
   s_.AddLog(linhaErro);
   s_.AddLog(">>>>>SQL Executado: " + sql);
@@ -322,19 +346,10 @@ void Estrutura::AtualizaEstrutura() {
 
 void Estrutura::AtualizaDominios() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("1 - Atualizando Domínios (DOMAIN)");
-  s_.PosicaoItens(0);
-  s_.MostraBarraItens();
-  s_.ProcessaMensagens();
-
+  IniciaPasso("1 - Atualizando Domínios (DOMAIN)", true);
   db::Consulta tdom1(s_.Database1, kTDOM1);
-  int32_t total = s_.ContaRegistros(tdom1);
-  db::Cursor lista = tdom1.abre();
+  db::Cursor lista = AbreLista(tdom1, nullptr, "Atualizando Domínios...");
   bool tem = lista.proxima();
-  s_.AddLog("Atualizando Domínios...");
-  s_.BarraItens(total, 0);
-  s_.ProcessaMensagens();
   int contador = 1;
 
   db::Consulta& sqlDominio = Preparada("SqlDominio", s_.Database2, kSqlDominio);
@@ -359,9 +374,7 @@ void Estrutura::AtualizaDominios() {
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Dominio " + nome, sql);
     }
     tem = lista.proxima();
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
   }
 }
 
@@ -370,20 +383,10 @@ void Estrutura::AtualizaDominios() {
 
 void Estrutura::AtualizaTabelas() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("2 - Selecionando Tabelas (TABLES)");
-  s_.PosicaoItens(0);
-  s_.MostraBarraItens();
-  s_.ProcessaMensagens();
-
+  IniciaPasso("2 - Selecionando Tabelas (TABLES)", true);
   db::Consulta tab1(s_.Database1, kTAB1);
-  int32_t total = s_.ContaRegistros(tab1);
-  db::Cursor lista = tab1.abre();
+  db::Cursor lista = AbreLista(tab1, "Atualizando Tabelas (TABLES)", "Atualizando Tabelas...");
   bool tem = lista.proxima();
-  s_.MostraCabecalho("Atualizando Tabelas (TABLES)");
-  s_.AddLog("Atualizando Tabelas...");
-  s_.BarraItens(total, 0);
-  s_.ProcessaMensagens();
   int contador = 1;
 
   db::Consulta tcampos1(s_.Database1, kTCAMPOS1);
@@ -429,9 +432,7 @@ void Estrutura::AtualizaTabelas() {
     }
 
     tem = lista.proxima();
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
   }
   lista.fecha();
   s_.CommitWork();
@@ -524,10 +525,7 @@ void Estrutura::CriaChavesPrimarias(const std::string& Tabela) {
 
 void Estrutura::AtualizaIndices() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("3 - Verificando Índices Secundários (INDEX)");
-  s_.PosicaoItens(0);
-  s_.ProcessaMensagens();
+  IniciaPasso("3 - Verificando Índices Secundários (INDEX)", false);
 
   {
     db::Consulta conta(s_.Database1, kContaIndices);
@@ -564,9 +562,7 @@ void Estrutura::AtualizaIndices() {
       s_.AddLog("Criando Indice Secundário " + nome);
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Indice " + nome, sql);
     }
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
     tem = lista.proxima();
   }
   lista.fecha();
@@ -592,19 +588,10 @@ bool Estrutura::ChaveExternaEquivalente(const std::string& tabela, const std::st
 
 void Estrutura::AtualizaChavesExternas() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("4 - Verificando Chaves Externas (Foreign Keys)....");
-  s_.PosicaoItens(0);
-  s_.ProcessaMensagens();
-
+  IniciaPasso("4 - Verificando Chaves Externas (Foreign Keys)....", false);
   db::Consulta qforeign1(s_.Database1, kQFOREIGN1);
-  int32_t total = s_.ContaRegistros(qforeign1);
-  db::Cursor lista = qforeign1.abre();
+  db::Cursor lista = AbreLista(qforeign1, "Atualizando Chaves Externas (Foreign Keys)...", "Atualizando Chaves Externas...");
   bool tem = lista.proxima();
-  s_.MostraCabecalho("Atualizando Chaves Externas (Foreign Keys)...");
-  s_.AddLog("Atualizando Chaves Externas...");
-  s_.BarraItens(total, 0);
-  s_.ProcessaMensagens();
   int contador = 1;
 
   db::Consulta& sqlChaveExterna = Preparada("SqlChaveExterna", s_.Database2, kSqlChaveExterna);
@@ -649,9 +636,7 @@ void Estrutura::AtualizaChavesExternas() {
       s_.CommitWork();
     }
     tem = lista.proxima();
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
   }
 }
 
@@ -660,19 +645,10 @@ void Estrutura::AtualizaChavesExternas() {
 
 void Estrutura::AtualizaGeradores() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("5 - Selecionado Geradores de Sequência (Generators)");
-  s_.PosicaoItens(0);
-  s_.ProcessaMensagens();
-
+  IniciaPasso("5 - Selecionado Geradores de Sequência (Generators)", false);
   db::Consulta qgen1(s_.Database1, kQGEN1);
-  int32_t total = s_.ContaRegistros(qgen1);
-  db::Cursor lista = qgen1.abre();
+  db::Cursor lista = AbreLista(qgen1, "Atualizando Geradores de Sequência (Generators)", "Atualizando Geradores de Sequência...");
   bool tem = lista.proxima();
-  s_.MostraCabecalho("Atualizando Geradores de Sequência (Generators)");
-  s_.AddLog("Atualizando Geradores de Sequência...");
-  s_.BarraItens(total, 0);
-  s_.ProcessaMensagens();
   int contador = 1;
 
   db::Consulta& sqlGerador = Preparada("SqlGerador", s_.Database2, kSqlGerador);
@@ -690,9 +666,7 @@ void Estrutura::AtualizaGeradores() {
       }
     }
     tem = lista.proxima();
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
   }
 }
 
@@ -701,19 +675,10 @@ void Estrutura::AtualizaGeradores() {
 
 void Estrutura::AtualizaFuncoes() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("6 - Selecionado Funções Externas (UDF)");
-  s_.PosicaoItens(0);
-  s_.ProcessaMensagens();
-
+  IniciaPasso("6 - Selecionado Funções Externas (UDF)", false);
   db::Consulta qfunc1(s_.Database1, kQFUNC1);
-  int32_t total = s_.ContaRegistros(qfunc1);
-  db::Cursor lista = qfunc1.abre();
+  db::Cursor lista = AbreLista(qfunc1, "Atualizando Funções Externas (UDF)...", "Atualizando Funções Externas (UDF)...");
   bool tem = lista.proxima();
-  s_.MostraCabecalho("Atualizando Funções Externas (UDF)...");
-  s_.AddLog("Atualizando Funções Externas (UDF)...");
-  s_.BarraItens(total, 0);
-  s_.ProcessaMensagens();
   int contador = 1;
 
   db::Consulta& sqlFuncao = Preparada("SqlFuncao", s_.Database2, kSqlFuncao);
@@ -752,9 +717,7 @@ void Estrutura::AtualizaFuncoes() {
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Função " + nome, sql);
     }
     tem = lista.proxima();
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
   }
 }
 
@@ -763,19 +726,10 @@ void Estrutura::AtualizaFuncoes() {
 
 void Estrutura::AtualizaVisoes() {
   Sessao sessao(*this);
-  s_.AvancaPasso();
-  s_.MostraCabecalho("7 - Selecionado Visões....");
-  s_.PosicaoItens(0);
-  s_.ProcessaMensagens();
-
+  IniciaPasso("7 - Selecionado Visões....", false);
   db::Consulta qviews1(s_.Database1, kQVIEWS1);
-  int32_t total = s_.ContaRegistros(qviews1);
-  db::Cursor lista = qviews1.abre();
+  db::Cursor lista = AbreLista(qviews1, "Atualizando Visões (VIEWS)...", "Atualizando Visões (VIEWS)...");
   bool tem = lista.proxima();
-  s_.MostraCabecalho("Atualizando Visões (VIEWS)...");
-  s_.AddLog("Atualizando Visões (VIEWS)...");
-  s_.BarraItens(total, 0);
-  s_.ProcessaMensagens();
   int contador = 1;
 
   db::Consulta& qviewcol = Preparada("QVIEWCOL", s_.Database1, kQVIEWCOL);
@@ -800,9 +754,7 @@ void Estrutura::AtualizaVisoes() {
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Visão " + nome, sql);
     }
     tem = lista.proxima();
-    s_.PosicaoItens(contador + 1);
-    ++contador;
-    s_.ProcessaMensagens();
+    ProximoItem(contador);
   }
 }
 

@@ -48,6 +48,13 @@ class Estrutura {
   class Sessao;
   db::Consulta& Preparada(const std::string& chave, db::Conexao& conexao, const char* sql);
 
+  // The schema step pattern: advance the step bar and show the step's first
+  // header; open the reference list (its row count sets the item bar), show
+  // the second header and log the step's line; move the item bar on.
+  void IniciaPasso(const char* cabecalho, bool mostraBarraItens);
+  db::Cursor AbreLista(db::Consulta& lista, const char* cabecalho, const char* log);
+  void ProximoItem(int& contador);
+
   // Logs the three lines of a failed statement.
   void RegistraFalha(const std::string& linhaErro, const std::string& sql,
                      const char* prefixoErro = "*****Erro: ");
