@@ -2,39 +2,11 @@
 
 #include <cstdint>
 
+#include "support/utils.h"
+
 namespace zyl::support {
 
 namespace {
-
-// Code points of the bytes 0x80-0x9F in Windows-1252 (0 where undefined:
-// those bytes map to the C1 control of the same value).
-constexpr char16_t kCp1252Alto[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char16_t Cp1252(unsigned char b) {
-  if (b >= 0x80 && b <= 0x9F && kCp1252Alto[b - 0x80] != 0) return kCp1252Alto[b - 0x80];
-  return b;
-}
-
-void PoeUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Length of the valid UTF-8 sequence at s[i], or 0.
 size_t SequenciaUtf8(std::string_view s, size_t i) {
@@ -67,13 +39,6 @@ size_t SequenciaUtf8(std::string_view s, size_t i) {
 
 }  // namespace
 
-std::string Cp1252ParaUtf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char b : s) PoeUtf8(out, Cp1252(b));
-  return out;
-}
-
 std::string ParaExibicao(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -83,7 +48,7 @@ std::string ParaExibicao(std::string_view s) {
       out.append(s.substr(i, n));
       i += n;
     } else {
-      PoeUtf8(out, Cp1252(static_cast<unsigned char>(s[i])));
+      AcrescentaUtf8(out, CodigoWin1252(static_cast<unsigned char>(s[i])));
       ++i;
     }
   }
@@ -93,7 +58,7 @@ std::string ParaExibicao(std::string_view s) {
 std::u16string Cp1252ParaUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
-  for (unsigned char b : s) out += Cp1252(b);
+  for (unsigned char b : s) out += CodigoWin1252(b);
   return out;
 }
 

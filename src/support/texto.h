@@ -7,8 +7,6 @@
 
 namespace zyl::support {
 
-// Windows-1252 bytes to UTF-8.
-std::string Cp1252ParaUtf8(std::string_view s);
 // Keeps valid UTF-8 sequences; every byte that is not part of one is taken as
 // Windows-1252 and converted. The result is always valid UTF-8.
 std::string ParaExibicao(std::string_view s);

@@ -150,6 +150,8 @@ void AcrescentaUtf8(std::string& destino, char32_t cp) {
   }
 }
 
+char16_t CodigoWin1252(unsigned char b) { return b >= 0x80 && b < 0xA0 ? kCp1252Alto[b - 0x80] : b; }
+
 std::string Win1252ParaUtf8(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size() + texto.size() / 4);
@@ -157,10 +159,8 @@ std::string Win1252ParaUtf8(std::string_view texto) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x80) {
       saida += c;
-    } else if (b < 0xA0) {
-      AcrescentaUtf8(saida, kCp1252Alto[b - 0x80]);
     } else {
-      AcrescentaUtf8(saida, b);
+      AcrescentaUtf8(saida, CodigoWin1252(b));
     }
   }
   return saida;

@@ -44,6 +44,8 @@ std::string JuntaCaminho(std::string_view dir, std::string_view nome);
 // U+00A0-U+00FF, 0x80-0x9F follow the Windows-1252 table (the five unassigned
 // positions become the C1 controls of the same number).
 std::string Win1252ParaUtf8(std::string_view texto);
+// The Unicode code point (one UTF-16 unit) of a Windows-1252 byte.
+char16_t CodigoWin1252(unsigned char b);
 
 // UTF-8 text to Windows-1252 bytes. Characters without a Windows-1252 form and
 // malformed UTF-8 sequences become `substituto`.
