@@ -18,10 +18,20 @@ listening() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
 case "${1:-}" in
   start)
     if running; then echo "firebird server already running (pid $(cat "$pidfile"))"; exit 0; fi
-    if listening; then echo "port 3050 is taken by another process" >&2; exit 1; fi
     mkdir -p "$run_dir" "$run_dir/lock" "$ZYL_FBSERVER_DIR"
     chown firebird:firebird "$run_dir" "$run_dir/lock" "$ZYL_FBSERVER_DIR"
     chmod 0777 "$ZYL_FBSERVER_DIR"
+    if listening; then
+      # A server started otherwise (the system's service) will do when it
+      # takes our SYSDBA password; it is left running by "stop".
+      if fbsvcmgr localhost:service_mgr -user SYSDBA -password "$ZYL_SYSDBA_PASSWORD" \
+           -info_server_version >/dev/null 2>&1; then
+        echo "using the firebird server already listening on 3050"
+        exit 0
+      fi
+      echo "port 3050 is taken by another process that does not take the SYSDBA password" >&2
+      exit 1
+    fi
     # Set the SYSDBA password through the embedded engine while no server has
     # the security database open.
     echo "create or alter user SYSDBA password '$ZYL_SYSDBA_PASSWORD' using plugin Srp; commit;" \
