@@ -14,9 +14,15 @@
 #include <cstring>
 #include <mutex>
 
+#include "support/utils.h"
+
 namespace zyl::db {
 
 using namespace Firebird;
+using support::IguaisSemCaixa;
+using support::MaiusculasAscii;
+using support::Trim;
+
 
 namespace {
 
@@ -65,31 +71,10 @@ auto Guarda(F&& f) -> decltype(f()) {
   }
 }
 
-std::string Maiusculas(std::string_view s) {
-  std::string r(s);
-  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-
-std::string SemBrancos(std::string_view s) {
-  size_t a = 0, b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-  return std::string(s.substr(a, b - a));
-}
-
-bool IgualSemCaixa(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // Transaction statements recognised by their text: 'C' commit, 'R' rollback.
 char ComandoTransacao(std::string_view sql) {
-  std::string s = Maiusculas(SemBrancos(sql));
-  while (!s.empty() && s.back() == ';') s = SemBrancos(s.substr(0, s.size() - 1));
+  std::string s = MaiusculasAscii(Trim(sql));
+  while (!s.empty() && s.back() == ';') s = Trim(s.substr(0, s.size() - 1));
   std::string norm;
   for (char c : s) {
     if (static_cast<unsigned char>(c) <= ' ') {
@@ -271,7 +256,7 @@ std::string MapeiaParametros(std::string_view sql, std::vector<std::string>& nom
     } else if (c == ':' && i + 1 < n && identIni(sql[i + 1])) {
       size_t j = i + 1;
       while (j < n && identCar(sql[j])) ++j;
-      nomes.push_back(Maiusculas(sql.substr(i + 1, j - i - 1)));
+      nomes.push_back(MaiusculasAscii(sql.substr(i + 1, j - i - 1)));
       out += '?';
       i = j;
     } else {
@@ -672,7 +657,7 @@ struct Cursor::Impl {
       case kDFloat:
         return static_cast<int64_t>(std::llround(std::stod(texto(i))));
       default: {
-        std::string s = SemBrancos(texto(i));
+        std::string s = Trim(texto(i));
         int64_t v = 0;
         auto r = std::from_chars(s.data(), s.data() + s.size(), v);
         if (r.ec != std::errc() || r.ptr != s.data() + s.size())
@@ -704,14 +689,14 @@ void Cursor::fecha() {
 }
 
 bool Cursor::temColuna(std::string_view nome) const {
-  std::string n = SemBrancos(nome);
-  return std::any_of(impl_->cols.begin(), impl_->cols.end(), [&](auto& c) { return IgualSemCaixa(c.nome, n); });
+  std::string n = Trim(nome);
+  return std::any_of(impl_->cols.begin(), impl_->cols.end(), [&](auto& c) { return IguaisSemCaixa(c.nome, n); });
 }
 
 int Cursor::indice(std::string_view nome) const {
-  std::string n = SemBrancos(nome);
+  std::string n = Trim(nome);
   for (size_t i = 0; i < impl_->cols.size(); ++i)
-    if (IgualSemCaixa(impl_->cols[i].nome, n)) return static_cast<int>(i);
+    if (IguaisSemCaixa(impl_->cols[i].nome, n)) return static_cast<int>(i);
   throw Erro("Campo '" + n + "' não encontrado");
 }
 
@@ -725,7 +710,7 @@ bool Cursor::booleano(int i) const {
   if (impl_->nulo(i)) return false;
   if (c.tipo == kBoolean) return impl_->buf[c.offset] != 0;
   if (c.tipo == kText || c.tipo == kVarying) {
-    std::string s = Maiusculas(SemBrancos(impl_->texto(i)));
+    std::string s = MaiusculasAscii(Trim(impl_->texto(i)));
     return s == "T" || s == "S" || s == "1" || s == "TRUE" || s == "Y";
   }
   return impl_->inteiro(i) != 0;
@@ -794,7 +779,7 @@ void Consulta::define(int posicao, Valor v) {
 }
 
 void Consulta::define(std::string_view nome, Valor v) {
-  std::string n = Maiusculas(SemBrancos(nome));
+  std::string n = MaiusculasAscii(Trim(nome));
   if (!n.empty() && n[0] == ':') n.erase(0, 1);
   bool achou = false;
   for (size_t i = 0; i < impl_->nomes.size(); ++i) {
@@ -823,7 +808,7 @@ Cursor Consulta::abre() {
     for (unsigned i = 0; i < n; ++i) {
       Cursor::Impl::Coluna col;
       const char* alias = c->meta->getAlias(&st, i);
-      col.nome = SemBrancos(alias && *alias ? alias : c->meta->getField(&st, i));
+      col.nome = Trim(alias && *alias ? alias : c->meta->getField(&st, i));
       col.tipo = c->meta->getType(&st, i) & ~1u;
       col.subtipo = static_cast<unsigned>(c->meta->getSubType(&st, i));
       col.tamanho = c->meta->getLength(&st, i);

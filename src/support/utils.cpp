@@ -31,8 +31,8 @@ std::string SemBarraFinal(std::string dir) {
   return dir;
 }
 
-// Decodes one UTF-8 sequence at texto[pos]; returns the code point and moves
-// `pos`, or returns U+FFFFFFFF (moving one byte) for a malformed sequence.
+}  // namespace
+
 char32_t LeUtf8(std::string_view texto, size_t& pos) {
   constexpr char32_t kInvalido = 0xFFFFFFFF;
   const auto b0 = static_cast<unsigned char>(texto[pos]);
@@ -72,8 +72,6 @@ char32_t LeUtf8(std::string_view texto, size_t& pos) {
   pos += n + 1;
   return cp;
 }
-
-}  // namespace
 
 std::string Trim(std::string_view texto) {
   size_t ini = 0;

@@ -54,6 +54,9 @@ std::string Utf8ParaWin1252(std::string_view texto, char substituto = '?');
 // True when `texto` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool Utf8Valido(std::string_view texto);
+// Decodes the UTF-8 sequence at `pos` and moves past it; an invalid sequence
+// gives 0xFFFFFFFF and moves one byte on.
+char32_t LeUtf8(std::string_view texto, size_t& pos);
 
 // Appends the UTF-8 form of code point `cp` (which must be <= 0x10FFFF).
 void AcrescentaUtf8(std::string& destino, char32_t cp);
