@@ -19,11 +19,6 @@ namespace zyl::refdata {
 
 namespace {
 
-// Complement tables: their RB_FIELD rows describe the customer's own columns.
-constexpr const char* kTabelasCompl =
-    "'TPRODCOMPL','FOBJETOSCOMPL','FCFOCOMPL','TLOTECOMPL','TMOVCOMPL','TMOVITENSCOMPL','TCNTCOMPL','TVENDEDORCOMPL',"
-    "'TTRANSPCOMPL'";
-
 // Financial-entry options granted to every profile of a base without a
 // recorded version.
 constexpr const char* kOpcoesLancamento =

@@ -8,6 +8,13 @@
 
 namespace zyl::refdata {
 
+// The complement tables, as a list for SQL's IN (...): they hold the
+// customer's own columns, never receive the reference's, and their RB_FIELD
+// rows are the customer's.
+inline constexpr const char* kTabelasCompl =
+    "'TPRODCOMPL','FOBJETOSCOMPL','FCFOCOMPL','TLOTECOMPL','TMOVCOMPL','TMOVITENSCOMPL','TCNTCOMPL',"
+    "'TVENDEDORCOMPL','TTRANSPCOMPL'";
+
 class DadosReferencia {
  public:
   explicit DadosReferencia(run::Servicos& s) : s_(s) {}

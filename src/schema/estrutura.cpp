@@ -41,12 +41,6 @@ constexpr const char* kSqlCampo =
     "SELECT A.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS A WHERE  A.RDB$RELATION_NAME = :TABELA AND "
     "A.RDB$FIELD_NAME = :CAMPO";
 
-// Complement tables: they hold the customer's own columns and never receive
-// the reference's.
-constexpr const char* kTabelasCompl =
-    "'TPRODCOMPL','FOBJETOSCOMPL','FCFOCOMPL','TLOTECOMPL','TMOVCOMPL','TMOVITENSCOMPL','TCNTCOMPL',"
-    "'TVENDEDORCOMPL','TTRANSPCOMPL'";
-
 struct TabelaCompl {
   const char* nome;
   const char* sql;
@@ -222,7 +216,7 @@ std::string TextoArgumento(const db::Cursor& c) {
 }  // namespace
 
 bool EhTabelaCompl(const std::string& Tabela) {
-  return std::string(kTabelasCompl).find("'" + Tabela + "'") != std::string::npos;
+  return std::string(refdata::kTabelasCompl).find("'" + Tabela + "'") != std::string::npos;
 }
 
 bool NomeGerado(const std::string& Constraint) { return ComecaCom(Constraint, "INTEG"); }
