@@ -9,6 +9,7 @@
 #   ZYL_BENCH_JOBS    parallel compile jobs (default 2)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+. "$here/settings.sh"
 root="$(cd "$here/.." && pwd)"
 work="${1:-/tmp/zyl-bench}"
 parts="${ZYL_BENCH_PARTS:-dml estrutura referencia}"
@@ -17,9 +18,6 @@ build="$work/build"
 mkdir -p "$work"
 work="$(cd "$work" && pwd)"
 
-if [ -z "${FIREBIRD_LOCK:-}" ] && [ -d /tmp/firebird ] && [ ! -w /tmp/firebird ]; then
-  export FIREBIRD_LOCK="/tmp/firebird-$(id -u)"; mkdir -p "$FIREBIRD_LOCK"
-fi
 
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)

@@ -16,9 +16,6 @@ case "$db" in
 esac
 pw_clause=""
 case "$db" in *:*) pw_clause=" PASSWORD '$ZYL_SYSDBA_PASSWORD'" ;; esac
-if [ -z "${FIREBIRD_LOCK:-}" ] && [ -d /tmp/firebird ] && [ ! -w /tmp/firebird ]; then
-  export FIREBIRD_LOCK="/tmp/firebird-$(id -u)"; mkdir -p "$FIREBIRD_LOCK"
-fi
 printf "CREATE DATABASE '%s' USER 'SYSDBA'%s PAGE_SIZE 8192 DEFAULT CHARACTER SET %s;\n" \
   "$db" "$pw_clause" "$charset" | isql-fb -q -b "${auth[@]}" >/dev/null
 case "$db" in
