@@ -701,7 +701,6 @@ int Cursor::indice(std::string_view nome) const {
 }
 
 int Cursor::colunas() const { return static_cast<int>(impl_->cols.size()); }
-std::string Cursor::nomeColuna(int i) const { return impl_->cols.at(static_cast<size_t>(i)).nome; }
 bool Cursor::nulo(int i) const { return impl_->nulo(i); }
 std::string Cursor::texto(int i) const { return impl_->texto(i); }
 int64_t Cursor::inteiro(int i) const { return impl_->inteiro(i); }
@@ -769,7 +768,6 @@ Consulta::Consulta(Consulta&&) noexcept = default;
 Consulta& Consulta::operator=(Consulta&&) noexcept = default;
 Consulta::~Consulta() = default;
 
-const std::string& Consulta::sql() const { return impl_->sql; }
 int Consulta::parametros() const { return static_cast<int>(impl_->valores.size()); }
 
 void Consulta::define(int posicao, Valor v) {

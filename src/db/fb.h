@@ -75,7 +75,6 @@ class Cursor {
   bool temColuna(std::string_view nome) const;
   int indice(std::string_view nome) const;  // throws Erro when missing
   int colunas() const;
-  std::string nomeColuna(int i) const;
 
   bool nulo(std::string_view nome) const { return nulo(indice(nome)); }
   bool nulo(int i) const;
@@ -120,7 +119,6 @@ class Consulta {
   // True when the statement returns no rows for the current parameters.
   bool vazia();
 
-  const std::string& sql() const;
 
  private:
   struct Impl;
