@@ -119,7 +119,6 @@ class Consulta {
   // True when the statement returns no rows for the current parameters.
   bool vazia();
 
-
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
