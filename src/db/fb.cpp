@@ -830,8 +830,6 @@ bool Consulta::vazia() {
 }
 
 void Consulta::executa() {
-  MensagemEntrada in;
-  MontaEntrada(*impl_->cx, impl_->stmt, impl_->valores, in);
   Status st;
   unsigned tipo = Guarda([&] { return impl_->stmt->getType(&st); });
   if (tipo == kStmtSelect || tipo == kStmtSelectForUpd) {
@@ -840,6 +838,8 @@ void Consulta::executa() {
     }
     return;
   }
+  MensagemEntrada in;
+  MontaEntrada(*impl_->cx, impl_->stmt, impl_->valores, in);
   impl_->cx->executaPreparado(impl_->stmt, impl_->sql, in.meta, in.meta ? in.buf.data() : nullptr);
 }
 
