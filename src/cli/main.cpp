@@ -1,10 +1,8 @@
 // Command-line front end of the ZYL database updater.
-#include <cstdio>
 #include <exception>
 #include <iostream>
 
 #include "cli/comandos.h"
-#include "db/fb.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Atualizador de Base de Dados ZYL (linha de comando)", "zyl-atualizador-cli"};
