@@ -1,7 +1,10 @@
 #pragma once
 // What the run shows on the screen. The core calls this interface; each front
 // end (the wizard, the command line, the tests) implements it.
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zyl::run {
 
@@ -33,6 +36,31 @@ class Tela {
   }
   // An information box with OK.
   virtual void informa(const std::string& /*mensagem*/) {}
+
+  // A file-open dialog: the chosen path, or nothing when cancelled.
+  // `filtro` is in the "Descrição|*.A;*.B|..." form.
+  virtual std::optional<std::string> abreArquivo(const std::string& /*titulo*/,
+                                                 const std::string& /*diretorioInicial*/,
+                                                 const std::string& /*arquivoInicial*/,
+                                                 const std::string& /*filtro*/) {
+    return std::nullopt;
+  }
+  // The connected-users dialog: `rotulo` is the count line, `logins` the
+  // (user, computer) rows of the open logins. True: "&Continua"; false:
+  // "Cancelar", Esc or the window closed.
+  virtual bool usuariosConectados(const std::string& /*rotulo*/,
+                                  const std::vector<std::pair<std::string, std::string>>& /*logins*/) {
+    return false;
+  }
+  // The base version dialog, showing `atual` (NN.NN.NN, possibly empty): the
+  // edited version on OK, nothing when cancelled.
+  virtual std::optional<std::string> versaoBase(const std::string& /*atual*/) { return std::nullopt; }
+  // The run has finished: show the last page of the wizard.
+  virtual void mostraFinal() {}
+  // A statement has been waiting for a lock held by another connection for
+  // `segundos` seconds (called from a watchdog thread; empty text: no longer
+  // waiting).
+  virtual void aguardando(const std::string& /*texto*/) {}
 };
 
 }  // namespace zyl::run

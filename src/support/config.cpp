@@ -32,6 +32,8 @@ constexpr const char* kChaveLinux = "Servidor Linux";
 constexpr const char* kChaveNomeArquivo = "NomeArquivo";
 constexpr const char* kChaveVersao = "VERSAO_ATUAL";
 constexpr const char* kChaveSenha = "SenhaPadraoFB";
+constexpr const char* kChaveEspera = "EsperaBloqueio";
+constexpr const char* kChaveReservado = "EnderecoReservado";
 constexpr const char* kVariavelSenha = "ZYL_SENHA_PADRAO";
 
 // A configuration file is a few hundred bytes; anything this large is not one.
@@ -244,6 +246,19 @@ Configuracao LeArquivoConfiguracao(const std::string& caminhoIni, std::vector<st
     LeLogico(ini, kSecaoGeral, kChaveLinux, cfg.servidorLinux, caminhoIni, avisos);
     if (auto v = LeValor(ini, kSecaoGeral, kChaveNomeArquivo)) cfg.nomeArquivo = *v;
     if (auto v = LeValor(ini, kSecaoGeral, kChaveVersao)) cfg.versaoAtual = *v;
+    if (auto v = LeValor(ini, kSecaoGeral, kChaveReservado)) cfg.enderecoReservado = *v;
+    if (auto v = LeValor(ini, kSecaoGeral, kChaveEspera)) {
+      char* fim = nullptr;
+      errno = 0;
+      const long n = std::strtol(v->c_str(), &fim, 10);
+      if (errno == 0 && fim != v->c_str() && *fim == '\0' && n >= 1 && n <= 86400) {
+        cfg.esperaBloqueio = static_cast<int>(n);
+      } else {
+        Avisa(avisos, "Valor inválido para \"" + std::string(kChaveEspera) + "\" na seção [" + kSecaoGeral +
+                          "] do arquivo de configuração " + caminhoIni + " (esperados segundos, de 1 a 86400); usando " +
+                          std::to_string(cfg.esperaBloqueio) + ".");
+      }
+    }
     if (auto v = LeValor(ini, kSecaoGeral, kChaveSenha)) {
       std::string bytes;
       if (HexParaBytes(*v, bytes)) {

@@ -7,6 +7,11 @@
 //                  VERSAO_ATUAL     = text  base version reached by the last run
 //                  SenhaPadraoFB    = hex   default SYSDBA password, stored as
 //                                           the hex digits of CriptBin(password)
+//                  EsperaBloqueio   = n     seconds a statement waits for a lock
+//                                           held by another connection (default 60)
+//                  EnderecoReservado= text  address of the server whose bases
+//                                           described "PROGRA..." are skipped by
+//                                           the update run (default none)
 //
 // The environment variable ZYL_SENHA_PADRAO (plain text) overrides the
 // default password of the file. The password is never logged nor printed.
@@ -24,6 +29,8 @@ struct Configuracao {
   std::string nomeArquivo = "ZYL.GDB";
   std::string versaoAtual;
   std::string senhaPadrao = "orchidbay";
+  int esperaBloqueio = 60;
+  std::string enderecoReservado;
 };
 
 // Reads the configuration file. A missing file or key gives the default
