@@ -1,0 +1,64 @@
+#pragma once
+// The update run: for every chosen base, the checks, the backup, the log
+// header, the connections, the connected-users check, the pre-update
+// fix-ups, the optional removal of keys and indices, the synchronisation
+// pipeline, the post-update fix-ups, the trailer, the log and the difference
+// file; then the deletion of the reference copies. Also the backup copy and
+// the preparation of the reference database. Every question, message, dialog
+// and progress report goes through the front end (`Servicos::tela()`), so the
+// wizard and the command line drive the same run.
+#include <string>
+#include <vector>
+
+#include "run/servicos.h"
+#include "support/config.h"
+#include "support/selecao.h"
+
+namespace zyl::run {
+
+// The options of the update page.
+struct OpcoesAtualizacao {
+  bool CHE_COPIA = true;          // "Efetuar Backup automático"
+  bool CHERECRIAINDICES = false;  // "Recriar Índices Secundários"
+  bool CHEDIF = false;            // "Apenas verificar Diferença"
+  bool CHEVERCONN = true;         // "Verificar conexões Ativas Firebird"
+  bool chkExcluirDollar = true;   // "Excluir $ZYL.FDB após atualizar"
+};
+
+// How a run ended.
+enum class FimAtualizacao {
+  NaoConfirmada,       // the confirmation was answered No: nothing was changed
+  Concluida,           // every base was processed (failed statements: vErrorsCount)
+  ArquivoAusente,      // the target file or the reference copy was not found
+  UsuariosConectados,  // the operator stopped at the connected-users dialog
+  ParadaAntecipada,    // the operator chose to end the program at the early stop
+  Erro,                // an error ended the run (see `erro()`)
+};
+
+class Atualizacao {
+ public:
+  // `arquivoIni`: path of ZYL.INI; `cfg`: its values as read at start-up.
+  Atualizacao(Servicos& s, std::string arquivoIni, support::Configuracao cfg);
+
+  // The update run over `bases` (catalogue rows in catalogue order, or the
+  // one typed base). The log file is `Servicos::eLogFilename`.
+  FimAtualizacao Executa(const std::vector<support::BaseSelecionada>& bases, const OpcoesAtualizacao& o);
+
+  // The backup copy of one base; true when a copy was made.
+  bool Backup(const support::BaseSelecionada& base);
+
+  // The preparation of the reference database $ZYL.FDB in the base's
+  // directory, from ZYLTMP.FDB and ZYL.PRG.
+  FimAtualizacao CriaReferencia(const support::BaseSelecionada& base);
+
+  // Message of the error that ended the last run (empty otherwise).
+  const std::string& erro() const { return erro_; }
+
+ private:
+  Servicos& s_;
+  std::string arquivoIni_;
+  support::Configuracao cfg_;
+  std::string erro_;
+};
+
+}  // namespace zyl::run
