@@ -1,0 +1,109 @@
+#include "schema/estrutura.h"
+
+#include "schema/consultas.h"
+#include "schema/interno.h"
+#include "schema/tipos.h"
+#include "support/utils.h"
+
+namespace zyl::schema {
+
+using support::Trim;
+
+Estrutura::Estrutura(run::Servicos& s) : s_(s), ref_(s) {}
+Estrutura::~Estrutura() = default;
+
+db::Consulta& Estrutura::Preparada(const std::string& chave, db::Conexao& conexao, const char* sql) {
+  auto it = preparadas_->find(chave);
+  if (it == preparadas_->end()) it = preparadas_->emplace(chave, db::Consulta(conexao, sql)).first;
+  return it->second;
+}
+
+void Estrutura::IniciaPasso(const char* cabecalho, bool mostraBarraItens) {
+  s_.AvancaPasso();
+  s_.MostraCabecalho(cabecalho);
+  s_.PosicaoItens(0);
+  if (mostraBarraItens) s_.MostraBarraItens();
+  s_.ProcessaMensagens();
+}
+
+db::Cursor Estrutura::AbreLista(db::Consulta& lista, const char* cabecalho, const char* log) {
+  const int32_t total = s_.ContaRegistros(lista);
+  db::Cursor c = lista.abre();
+  if (cabecalho) s_.MostraCabecalho(cabecalho);
+  s_.AddLog(log);
+  s_.BarraItens(total, 0);
+  s_.ProcessaMensagens();
+  return c;
+}
+
+void Estrutura::ProximoItem(int& contador) {
+  s_.PosicaoItens(contador + 1);
+  ++contador;
+  s_.ProcessaMensagens();
+}
+
+void Estrutura::RegistraFalha(const std::string& linhaErro, const std::string& sql, const char* prefixoErro) {
+  s_.AddLog(linhaErro);
+  s_.AddLog(">>>>>SQL Executado: " + sql);
+  s_.AddLog(prefixoErro + s_.VErro_SQL);
+}
+
+// ---------------------------------------------------------------------------
+// The pipeline
+
+void Estrutura::AtualizaEstrutura() {
+  s_.BarraPassos(13, 0);
+
+  AtualizaDominios();
+  AtualizaTabelas();
+  AtualizaIndices();
+  AtualizaChavesExternas();
+  AtualizaGeradores();
+  AtualizaFuncoes();
+  AtualizaVisoes();
+
+  s_.MostraCabecalho("Reconectando Base de Dados...");
+  s_.AddLog("Reconectando Base de Dados...");
+  s_.ProcessaMensagens();
+  s_.Database2.fecha();
+  s_.Database2.abre();
+
+  struct Passo {
+    const char* cabecalho;
+    const char* log;
+    int posicaoItens;
+    void (refdata::DadosReferencia::*operacao)();
+  };
+  static const Passo kPassos[] = {
+      {"8 - Atualizando Tabelas do Gerador RB", "Atualizando Tabelas do Gerador...", 0,
+       &refdata::DadosReferencia::AtualizaRBTable},
+      {"9 - Atualizando Campos do Gerador de Relatório...", "Atualizando Campos do Gerador...", 0,
+       &refdata::DadosReferencia::AtualizaRBField},
+      {"10 - Atualizando Opções de Acesso...", "Atualizando Opções de Acesso...", 0,
+       &refdata::DadosReferencia::AtualizaOpcoesAcesso},
+      {"11 - Atualizando Ações de Impressão...", "Atualizando Ações de Impressão...", 100,
+       &refdata::DadosReferencia::AtualizaAcoesImpressao},
+      {"12 - Atualizando Ações do PDV...", "Atualizando Ações do PDV...", 100,
+       &refdata::DadosReferencia::AtualizaAcoesPDV},
+      {"13 - Atualizando Parâmetros...", "Atualizando Parâmetros...", 100,
+       &refdata::DadosReferencia::InsereParametros},
+      {"14 - Atualizando Mensagens Genéricas...", "Atualizando Mensagens Genéricas...", 100,
+       &refdata::DadosReferencia::CopiaMensagensGenericas},
+      {"15 - Atualizando Modelos de Documento", "Atualizando Modelos de Documento...", 0,
+       &refdata::DadosReferencia::AtualizaModelosDocumento},
+  };
+  for (const auto& p : kPassos) {
+    s_.MostraCabecalho(p.cabecalho);
+    s_.AddLog(p.log);
+    s_.AvancaPasso();
+    s_.PosicaoItens(p.posicaoItens);
+    if (p.operacao == &refdata::DadosReferencia::InsereParametros ||
+        p.operacao == &refdata::DadosReferencia::CopiaMensagensGenericas)
+      s_.BarraPassos(s_.ProgressUpdate.maximo, s_.ProgressUpdate.posicao);
+    s_.ProcessaMensagens();
+    (ref_.*p.operacao)();
+  }
+}
+
+
+}  // namespace zyl::schema
