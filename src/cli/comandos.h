@@ -11,6 +11,8 @@ enum CodigoSaida : int {
   kErro = 1,         // an error ended the work (message printed)
   kUso = 2,          // bad usage
   kComFalhas = 3,    // completed with failed statements
+  kParado = 4,       // stopped by a check before anything was changed
+                     // (another update run attached to the database...)
 };
 
 void RegistraBases(CLI::App& app, int& codigoSaida);

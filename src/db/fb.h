@@ -44,6 +44,13 @@ struct ParametrosConexao {
   std::string usuario = "sysdba";
   std::string senha;                      // plain password
   std::string role = "RoleName";
+  // Seconds a statement (or a commit) waits for a lock held by another
+  // connection before it fails (isc_tpb_lock_timeout, on every transaction
+  // the connection starts); 0 waits for ever.
+  int esperaBloqueio = 60;
+  // Connection character set (lc_ctype); empty: none, text passes byte for
+  // byte as the database stores it.
+  std::string charset;
 };
 
 // How statements given to `Conexao::executa` are committed.

@@ -95,12 +95,20 @@ bool CarregaIni(CSimpleIniA& ini, const std::string& conteudo, std::string& moti
   return true;
 }
 
+// The value of a key present in the file (an empty value is a value, as
+// with the platform's INI readers); nullopt when the key is missing.
 std::optional<std::string> LeValor(const CSimpleIniA& ini, const char* secao, const char* chave) {
   const char* v = ini.GetValue(secao, chave, nullptr);
   if (v == nullptr) return std::nullopt;
-  std::string valor = Trim(v);
-  if (valor.empty()) return std::nullopt;
-  return valor;
+  return Trim(v);
+}
+
+// Numbers and Booleans are read as integers are by the platform: an empty
+// value gives the default, silently.
+std::optional<std::string> LeNumero(const CSimpleIniA& ini, const char* secao, const char* chave) {
+  auto v = LeValor(ini, secao, chave);
+  if (v && v->empty()) return std::nullopt;
+  return v;
 }
 
 // INI Booleans: integers (0 false, anything else true) or true/false.
@@ -120,7 +128,7 @@ void Avisa(std::vector<std::string>* avisos, std::string texto) {
 
 void LeLogico(const CSimpleIniA& ini, const char* secao, const char* chave, bool& destino,
               const std::string& caminho, std::vector<std::string>* avisos) {
-  const auto valor = LeValor(ini, secao, chave);
+  const auto valor = LeNumero(ini, secao, chave);
   if (!valor) return;
   if (const auto b = InterpretaLogico(*valor)) {
     destino = *b;
@@ -226,7 +234,8 @@ void GravaChave(const std::string& caminho, const char* secao, const char* chave
   }
 }
 
-Configuracao LeArquivoConfiguracao(const std::string& caminhoIni, std::vector<std::string>* avisos) {
+Configuracao LeArquivoConfiguracao(const std::string& caminhoIni, std::vector<std::string>* avisos,
+                                   bool avisaSenha) {
   Configuracao cfg;
   std::string conteudo;
   std::string motivo;
@@ -247,7 +256,7 @@ Configuracao LeArquivoConfiguracao(const std::string& caminhoIni, std::vector<st
     if (auto v = LeValor(ini, kSecaoGeral, kChaveNomeArquivo)) cfg.nomeArquivo = *v;
     if (auto v = LeValor(ini, kSecaoGeral, kChaveVersao)) cfg.versaoAtual = *v;
     if (auto v = LeValor(ini, kSecaoGeral, kChaveReservado)) cfg.enderecoReservado = *v;
-    if (auto v = LeValor(ini, kSecaoGeral, kChaveEspera)) {
+    if (auto v = LeNumero(ini, kSecaoGeral, kChaveEspera)) {
       char* fim = nullptr;
       errno = 0;
       const long n = std::strtol(v->c_str(), &fim, 10);
@@ -265,7 +274,7 @@ Configuracao LeArquivoConfiguracao(const std::string& caminhoIni, std::vector<st
         cfg.senhaPadrao = CriptBin(bytes);
       } else {
         // The value itself is not repeated: it is (a form of) a password.
-        Avisa(avisos, "Valor inválido para \"" + std::string(kChaveSenha) + "\" na seção [" +
+        if (avisaSenha) Avisa(avisos, "Valor inválido para \"" + std::string(kChaveSenha) + "\" na seção [" +
                           kSecaoGeral + "] do arquivo de configuração " + caminhoIni +
                           " (esperados dígitos hexadecimais); usando a senha padrão.");
       }
@@ -276,18 +285,18 @@ Configuracao LeArquivoConfiguracao(const std::string& caminhoIni, std::vector<st
 
 }  // namespace
 
-Configuracao LeConfiguracao(const std::string& caminhoIni, std::vector<std::string>* avisos) {
+Configuracao LeConfiguracao(const std::string& caminhoIni, std::vector<std::string>* avisos, bool senhaUsada) {
   Configuracao cfg;
+  const char* senhaAmbiente = std::getenv(kVariavelSenha);
+  const bool senhaSobreposta = senhaAmbiente != nullptr && *senhaAmbiente != '\0';
   try {
-    cfg = LeArquivoConfiguracao(caminhoIni, avisos);
+    cfg = LeArquivoConfiguracao(caminhoIni, avisos, senhaUsada && !senhaSobreposta);
   } catch (const std::exception& e) {
     cfg = Configuracao{};
     Avisa(avisos, "Não foi possível ler o arquivo de configuração " + caminhoIni + ": " + e.what() +
                       ". Usando os valores padrão.");
   }
-  if (const char* senha = std::getenv(kVariavelSenha); senha != nullptr && *senha != '\0') {
-    cfg.senhaPadrao = senha;
-  }
+  if (senhaSobreposta) cfg.senhaPadrao = senhaAmbiente;
   return cfg;
 }
 

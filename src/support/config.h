@@ -34,11 +34,18 @@ struct Configuracao {
 };
 
 // Reads the configuration file. A missing file or key gives the default
-// silently (an empty value counts as missing). A file that cannot be read or
-// does not look like an INI file (binary content), and a value that cannot be
+// silently. A key present with an empty value has that value, as with the
+// platform's INI readers: an empty text for the texts (NomeArquivo,
+// VERSAO_ATUAL, EnderecoReservado; SenhaPadraoFB gives an empty password),
+// the default for the numbers and Booleans. A file that cannot be read, is
+// not a regular file, is larger than a configuration file can be, or does
+// not look like an INI file (binary content), and a value that cannot be
 // understood, give the defaults for what could not be read plus one warning
-// text each, appended to `avisos` when it is not null. Never throws.
-Configuracao LeConfiguracao(const std::string& caminhoIni, std::vector<std::string>* avisos);
+// text each, appended to `avisos` when it is not null. The warning about
+// SenhaPadraoFB is left out when `senhaUsada` is false or ZYL_SENHA_PADRAO
+// overrides the value. Never throws; never blocks on a FIFO.
+Configuracao LeConfiguracao(const std::string& caminhoIni, std::vector<std::string>* avisos,
+                            bool senhaUsada = true);
 
 // Write one key ("Copia Automatica" as 1/0, "VERSAO_ATUAL" as given) into the
 // file. Only that key's line changes (or one line is added, with the section
