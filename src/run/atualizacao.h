@@ -54,11 +54,33 @@ class Atualizacao {
   // Message of the error that ended the last run (empty otherwise).
   const std::string& erro() const { return erro_; }
 
+  // File name of the target database for bases that do not name one (a
+  // typed base, a catalogue record with an empty BASEDADOS). By default the
+  // run reads it from ZYL.INI ("NomeArquivo", else "ZYL.GDB"); once fixed
+  // here, the file's value is no longer read.
+  void DefineNomeArquivo(const std::string& nome) { nomeArquivoFixo_ = nome; }
+  // Directory + file name of the database the run connects to for `base`:
+  // the file checks and the backup use this same file.
+  std::string ArquivoAlvo(const support::BaseSelecionada& base) const;
+  // Whether the run skips `base` (a reserved base: catalogue description
+  // holding "PROGRA" on the server of the reserved-base address setting).
+  bool Reservada(const support::BaseSelecionada& base) const;
+
  private:
+  std::string NomeArquivo(const support::BaseSelecionada& base) const;
+  void Credenciais(db::ParametrosConexao& p, const support::BaseSelecionada& base) const;
+  FimAtualizacao VerificaArquivos(const support::BaseSelecionada& base);
+  FimAtualizacao AtualizaBase(const support::BaseSelecionada& base, const OpcoesAtualizacao& o);
+  void ApagaReferencia(const support::BaseSelecionada& base);
+  FimAtualizacao Encerra(FimAtualizacao fim, const std::string& linhaLog);
+
   Servicos& s_;
   std::string arquivoIni_;
   support::Configuracao cfg_;
   std::string erro_;
+  std::string nomeArquivo_;       // file name for bases that do not name one
+  std::string nomeArquivoFixo_;   // set by DefineNomeArquivo
+  std::string usuarioPadrao_, senhaPadrao_;  // credentials of bases that give no user
 };
 
 }  // namespace zyl::run

@@ -1,0 +1,26 @@
+#pragma once
+// File copies of the update run: the backup copy of a target database file
+// and the copy of a located reference database. A copy is written under a
+// temporary name in the destination's directory and renamed into place only
+// when complete, so a copy that fails (no space, no rights) never destroys
+// the file that was there before.
+#include <string>
+
+#include "run/servicos.h"
+
+namespace zyl::run {
+
+// Copies `origem` to `destino`, keeping the source's modification time.
+// With `substitui` false an existing `destino` is left alone and the copy
+// fails. Returns an empty text on success, else the reason (system message).
+std::string CopiaArquivo(const std::string& origem, const std::string& destino, bool substitui);
+
+// Whether the file exists (any kind of file).
+bool ArquivoExiste(const std::string& caminho);
+
+// The backup copy of the database file `origem` into `caminho` + "Backup":
+// asks before replacing a copy made on the same day; a missing source and a
+// failed copy are shown and logged. True when a copy was made.
+bool FazBackup(Servicos& s, const std::string& origem, const std::string& caminho);
+
+}  // namespace zyl::run
