@@ -2,6 +2,7 @@
 
 #include "schema/consultas.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -21,20 +22,42 @@ bool NomeGerado(const std::string& Constraint) { return ComecaCom(Constraint, "I
 // ---------------------------------------------------------------------------
 // Primary and unique keys
 
-std::string Estrutura::CamposIndice(const std::string& NomeIndice, int Base) {
+std::vector<std::string> Estrutura::SegmentosIndice(const std::string& NomeIndice, int Base) {
   Sessao sessao(*this);
   db::Consulta& q = Base == 1 ? Preparada("QCHAVES1", s_.Database1, kQCHAVES)
                               : Preparada("QCHAVES2", s_.Database2, kQCHAVES);
   q.define(0, NomeIndice);
-  std::string r;
+  std::vector<std::string> r;
   db::Cursor c = q.abre();
-  bool tem = c.proxima();
-  while (tem) {
-    r += Trim(c.texto("RDB$FIELD_NAME"));
-    tem = c.proxima();
-    if (tem) r += ",";
+  while (c.proxima()) r.push_back(NomeLido(c, "RDB$FIELD_NAME"));
+  return r;
+}
+
+std::string Estrutura::CamposIndice(const std::string& NomeIndice, int Base) {
+  std::string r;
+  for (const auto& campo : SegmentosIndice(NomeIndice, Base)) r += (r.empty() ? "" : ",") + campo;
+  return r;
+}
+
+std::string Estrutura::CamposIndiceSql(const std::string& NomeIndice, int Base) {
+  std::string r;
+  bool primeiro = true;
+  for (const auto& campo : SegmentosIndice(NomeIndice, Base)) {
+    r += (primeiro ? "" : ",") + Nome(campo);
+    primeiro = false;
   }
   return r;
+}
+
+std::string Estrutura::UsandoIndice(const std::string& constraint, const std::string& indice) {
+  // The index of a key declared without USING INDEX bears the key's name or
+  // one the server gave it (RDB$PRIMARYn, RDB$FOREIGNn, RDB$n).
+  if (indice.empty() || indice == constraint || ComecaCom(indice, "RDB$")) return {};
+  db::Consulta& q = Preparada("TipoIndice", s_.Database1, kTipoIndice);
+  q.define(0, indice);
+  db::Cursor c = q.abre();
+  const bool descendente = c.proxima() && c.inteiro("RDB$INDEX_TYPE") == 1;
+  return std::string(descendente ? " USING DESCENDING INDEX " : " USING INDEX ") + Nome(indice);
 }
 
 bool Estrutura::ChaveEquivalente(const std::string& tabela, const std::string& tipo, const std::string& campos) {
@@ -43,13 +66,13 @@ bool Estrutura::ChaveEquivalente(const std::string& tabela, const std::string& t
   q.define(1, tabela);
   db::Cursor c = q.abre();
   while (c.proxima())
-    if (CamposIndice(Trim(c.texto("RDB$INDEX_NAME")), 2) == campos) return true;
+    if (CamposIndice(NomeLido(c, "RDB$INDEX_NAME"), 2) == campos) return true;
   return false;
 }
 
 void Estrutura::CriaChavesPrimarias(const std::string& Tabela) {
   Sessao sessao(*this);
-  const std::string tabela = Trim(Tabela);
+  const std::string tabela = SemBrancos(Tabela);
   for (const char* t : kSemChaves)
     if (tabela == t) return;
 
@@ -58,9 +81,9 @@ void Estrutura::CriaChavesPrimarias(const std::string& Tabela) {
   qprimary1.define(0, tabela);
   db::Cursor lista = qprimary1.abre();
   while (lista.proxima()) {
-    const std::string nome = Trim(lista.texto("RDB$CONSTRAINT_NAME"));
+    const std::string nome = NomeLido(lista, "RDB$CONSTRAINT_NAME");
     const std::string tipo = Trim(lista.texto("RDB$CONSTRAINT_TYPE"));
-    const std::string indice = Trim(lista.texto("RDB$INDEX_NAME"));
+    const std::string indice = NomeLido(lista, "RDB$INDEX_NAME");
     // A name the server generated differs from database to database: such a
     // key is present when the table has one of the same type on the same
     // columns.
@@ -75,13 +98,14 @@ void Estrutura::CriaChavesPrimarias(const std::string& Tabela) {
       campos = CamposIndice(indice, 1);
     }
 
-    std::string sql = "ALTER TABLE " + Trim(lista.texto("RDB$RELATION_NAME")) + " ADD ";
-    if (!NomeGerado(nome)) sql += " CONSTRAINT " + nome;
+    std::string sql = "ALTER TABLE " + Nome(NomeLido(lista, "RDB$RELATION_NAME")) + " ADD ";
+    if (!NomeGerado(nome)) sql += " CONSTRAINT " + Nome(nome);
     if (ComecaCom(tipo, "PRIMARY"))
       sql += " PRIMARY KEY ";
     else if (ComecaCom(tipo, "UNIQUE"))
       sql += " UNIQUE ";
-    sql += "(" + campos + ")";
+    sql += "(" + CamposIndiceSql(indice, 1) + ")";
+    sql += UsandoIndice(nome, indice);
 
     s_.AddLog("Criando Chave Primaria " + nome);
     if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Chave Primaria " + nome, sql);

@@ -2,6 +2,7 @@
 
 #include "schema/consultas.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -19,8 +20,8 @@ bool Estrutura::ChaveExternaEquivalente(const std::string& tabela, const std::st
   q.define(1, referenciada);
   db::Cursor c = q.abre();
   while (c.proxima()) {
-    if (CamposIndice(Trim(c.texto("RELC1_INDEX_NAME")), 2) == campos &&
-        CamposIndice(Trim(c.texto("RELC2_INDEX_NAME")), 2) == camposReferenciados)
+    if (CamposIndice(NomeLido(c, "RELC1_INDEX_NAME"), 2) == campos &&
+        CamposIndice(NomeLido(c, "RELC2_INDEX_NAME"), 2) == camposReferenciados)
       return true;
   }
   return false;
@@ -36,16 +37,18 @@ void Estrutura::AtualizaChavesExternas() {
 
   db::Consulta& sqlChaveExterna = Preparada("SqlChaveExterna", s_.Database2, kSqlChaveExterna);
   while (tem) {
-    const std::string nome = Trim(lista.texto("RELC1_CONSTRAINT_NAME"));
-    const std::string tabela = Trim(lista.texto("RELC1_RELATION_NAME"));
-    const std::string referenciada = Trim(lista.texto("RELC2_RELATION_NAME"));
+    const std::string nome = NomeLido(lista, "RELC1_CONSTRAINT_NAME");
+    const std::string tabela = NomeLido(lista, "RELC1_RELATION_NAME");
+    const std::string referenciada = NomeLido(lista, "RELC2_RELATION_NAME");
+    const std::string indice = NomeLido(lista, "RELC1_INDEX_NAME");
+    const std::string indiceReferenciado = NomeLido(lista, "RELC2_INDEX_NAME");
     // Foreign keys with names the server generated are compared by their
     // tables and columns, the others by name.
     bool existe;
     std::string campos, camposReferenciados;
     auto leCampos = [&] {
-      campos = CamposIndice(Trim(lista.texto("RELC1_INDEX_NAME")), 1);
-      camposReferenciados = CamposIndice(Trim(lista.texto("RELC2_INDEX_NAME")), 1);
+      campos = CamposIndice(indice, 1);
+      camposReferenciados = CamposIndice(indiceReferenciado, 1);
     };
     if (NomeGerado(nome)) {
       leCampos();
@@ -56,11 +59,11 @@ void Estrutura::AtualizaChavesExternas() {
       if (!existe) leCampos();
     }
     if (!existe) {
-      std::string sql = "ALTER TABLE " + tabela + " ADD ";
-      if (!lista.nulo("RELC1_CONSTRAINT_NAME") && !NomeGerado(nome)) sql += " CONSTRAINT " + nome;
-      sql += " FOREIGN KEY (" + campos + ")";
-      sql += " REFERENCES " + referenciada;
-      sql += " (" + camposReferenciados + ")";
+      std::string sql = "ALTER TABLE " + Nome(tabela) + " ADD ";
+      if (!lista.nulo("RELC1_CONSTRAINT_NAME") && !NomeGerado(nome)) sql += " CONSTRAINT " + Nome(nome);
+      sql += " FOREIGN KEY (" + CamposIndiceSql(indice, 1) + ")";
+      sql += " REFERENCES " + Nome(referenciada);
+      sql += " (" + CamposIndiceSql(indiceReferenciado, 1) + ")";
       if (!lista.nulo("REFC_UPDATE_RULE")) {
         std::string regra = Trim(lista.texto("REFC_UPDATE_RULE"));
         if (regra != "RESTRICT") sql += " ON UPDATE " + regra;
@@ -69,6 +72,7 @@ void Estrutura::AtualizaChavesExternas() {
         std::string regra = Trim(lista.texto("REFC_DELETE_RULE"));
         if (regra != "RESTRICT") sql += " ON DELETE " + regra;
       }
+      sql += UsandoIndice(nome, indice);
       s_.MostraStatus("Criando Chave Externa " + nome);
       s_.AddLog("Criando Chave Externa " + nome);
       s_.AddLog(sql);

@@ -1,7 +1,9 @@
 #include "schema/estrutura.h"
 
 #include "schema/consultas.h"
+#include "schema/definicao.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -21,21 +23,18 @@ void Estrutura::AtualizaDominios() {
   int contador = 1;
 
   db::Consulta& sqlDominio = Preparada("SqlDominio", s_.Database2, kSqlDominio);
+  const Caracteres caracteres(s_.Database1);
   while (tem) {
-    std::string nome = Trim(lista.texto("RDB$FIELD_NAME"));
+    const std::string nome = NomeLido(lista, "RDB$FIELD_NAME");
     sqlDominio.define(0, nome);
     if (sqlDominio.vazia()) {
-      int32_t subTipo = Inteiro(lista, "RDB$FIELD_SUB_TYPE");
-      int32_t segmento = Inteiro(lista, "RDB$SEGMENT_LENGTH");
-      std::string tipo = TipoCampo(Inteiro(lista, "RDB$FIELD_TYPE"), subTipo, Inteiro(lista, "RDB$FIELD_SCALE"),
-                                   Inteiro(lista, "RDB$CHARACTER_LENGTH"), Inteiro(lista, "RDB$FIELD_PRECISION"),
-                                   segmento);
-      if (tipo == "BLOB")
-        tipo += " SUB_TYPE " + std::to_string(subTipo) + " SEGMENT SIZE " + std::to_string(segmento);
-      std::string sql = "CREATE DOMAIN " + nome + " " + tipo;
-      if (!lista.nulo("RDB$DEFAULT_SOURCE")) sql += " " + Trim(lista.texto("RDB$DEFAULT_SOURCE"));
+      std::string sql = "CREATE DOMAIN " + Nome(nome) + " " + TipoCompleto(lista, s_.Database1, nome, caracteres);
+      if (!lista.nulo("RDB$DEFAULT_SOURCE")) sql += " " + FonteFechada(Trim(lista.texto("RDB$DEFAULT_SOURCE")));
       if (lista.inteiro("RDB$NULL_FLAG") == 1) sql += " NOT NULL";
-      if (!lista.nulo("RDB$VALIDATION_SOURCE")) sql += " " + Trim(lista.texto("RDB$VALIDATION_SOURCE"));
+      if (!lista.nulo("RDB$VALIDATION_SOURCE"))
+        sql += " " + FonteFechada(Trim(lista.texto("RDB$VALIDATION_SOURCE")));
+      if (!lista.nulo("RDB$COLLATION_ID"))
+        sql += caracteres.Colacao(Inteiro(lista, "RDB$CHARACTER_SET_ID"), Inteiro(lista, "RDB$COLLATION_ID"));
 
       s_.MostraStatus("Criando DOMAIN " + nome);
       s_.AddLog("Criando DOMAIN " + nome);

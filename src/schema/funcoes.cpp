@@ -2,6 +2,7 @@
 
 #include "schema/consultas.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -21,6 +22,16 @@ std::string TextoArgumento(const db::Cursor& c) {
                    Inteiro(c, "RDB$FIELD_LENGTH"));
 }
 
+// A text between apostrophes, each inner apostrophe doubled.
+std::string Literal(const std::string& texto) {
+  std::string r = "'";
+  for (char ch : texto) {
+    if (ch == '\'') r += '\'';
+    r += ch;
+  }
+  return r + "'";
+}
+
 
 }  // namespace
 
@@ -38,10 +49,13 @@ void Estrutura::AtualizaFuncoes() {
   db::Consulta& sqlFuncao = Preparada("SqlFuncao", s_.Database2, kSqlFuncao);
   db::Consulta& qfuncarqs = Preparada("QFUNCARQS", s_.Database1, kQFUNCARQS);
   while (tem) {
-    const std::string nome = Trim(lista.texto("RDB$FUNCTION_NAME"));
+    const std::string nome = NomeLido(lista, "RDB$FUNCTION_NAME");
+    // PSQL functions (no module) and the functions of packages are not
+    // external functions; they are left to the report of differences.
+    const bool externa = !lista.nulo("RDB$MODULE_NAME") && lista.nulo("RDB$PACKAGE_NAME");
     sqlFuncao.define(0, nome);
-    if (sqlFuncao.vazia()) {
-      std::string sql = "DECLARE EXTERNAL FUNCTION " + nome;
+    if (externa && sqlFuncao.vazia()) {
+      std::string sql = "DECLARE EXTERNAL FUNCTION " + Nome(nome);
       const int64_t retorno = lista.inteiro("RDB$RETURN_ARGUMENT");
       std::string argumentos, retorna;
       qfuncarqs.define(0, nome);
@@ -58,6 +72,8 @@ void Estrutura::AtualizaFuncoes() {
             retorna += " FREE_IT";
         } else {
           argumentos += " " + texto;
+          // Passed by reference, NULL allowed.
+          if (args.inteiro("RDB$MECHANISM") == 5) argumentos += " NULL";
         }
         temArg = args.proxima();
         if (temArg && !argumentos.empty()) argumentos += ",";
@@ -65,8 +81,8 @@ void Estrutura::AtualizaFuncoes() {
       args.fecha();
       sql += " " + argumentos;
       sql += " " + retorna;
-      sql += " ENTRY_POINT '" + Trim(lista.texto("RDB$ENTRYPOINT")) + "'";
-      sql += " MODULE_NAME '" + Trim(lista.texto("RDB$MODULE_NAME")) + "'";
+      sql += " ENTRY_POINT " + Literal(Trim(lista.texto("RDB$ENTRYPOINT")));
+      sql += " MODULE_NAME " + Literal(Trim(lista.texto("RDB$MODULE_NAME")));
       s_.AddLog("Criando Função " + nome);
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Função " + nome, sql);
     }

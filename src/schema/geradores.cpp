@@ -4,6 +4,7 @@
 
 #include "schema/consultas.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -24,14 +25,16 @@ void Estrutura::AtualizaGeradores() {
 
   db::Consulta& sqlGerador = Preparada("SqlGerador", s_.Database2, kSqlGerador);
   while (tem) {
-    const std::string nome = Trim(lista.texto("RDB$GENERATOR_NAME"));
+    const std::string nome = NomeLido(lista, "RDB$GENERATOR_NAME");
     sqlGerador.define(0, nome);
-    if (sqlGerador.vazia()) {
+    // The generator of an identity column (system flag 6) comes with its
+    // column.
+    if (lista.inteiro("RDB$SYSTEM_FLAG") != 6 && sqlGerador.vazia()) {
       // Names the server gives its own generators: RDB$n, SQL$n.
       bool doServidor = (ComecaCom(nome, "RDB$") || ComecaCom(nome, "SQL$")) && nome.size() > 4 &&
                         std::isdigit(static_cast<unsigned char>(nome[4]));
       if (!doServidor) {
-        std::string sql = "CREATE GENERATOR " + nome;
+        std::string sql = "CREATE GENERATOR " + Nome(nome);
         s_.AddLog("Criando Gerador de Sequencia " + nome);
         if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Gerador de Sequencia " + nome, sql);
       }

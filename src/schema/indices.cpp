@@ -2,6 +2,7 @@
 
 #include "schema/consultas.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -33,20 +34,28 @@ void Estrutura::AtualizaIndices() {
   int contador = 1;
 
   while (tem) {
-    const std::string nome = Trim(lista.texto("RDB$INDEX_NAME"));
+    const std::string nome = NomeLido(lista, "RDB$INDEX_NAME");
     const std::string campos = CamposIndice(nome, 1);
     sqlIndice.define(0, nome);
     bool cria = sqlIndice.vazia();
     if (!cria && CamposIndice(nome, 2) != campos) {
       cria = true;
-      std::string drop = "DROP INDEX " + nome;
-      if (!s_.ExecutaSQL(drop, "A")) RegistraFalha("Erro apagando Indice " + nome, drop);
+      std::string drop = "DROP INDEX " + Nome(nome);
+      if (!s_.ExecutaSQL(drop, "A")) {
+        s_.AddLog("Erro apagando Indice " + nome);
+        s_.AddLog("*****Erro: " + s_.VErro_SQL);
+      }
     }
     if (cria) {
       std::string u = lista.inteiro("RDB$UNIQUE_FLAG") == 1 ? " UNIQUE" : "";
       std::string d = lista.inteiro("RDB$INDEX_TYPE") == 1 ? " DESCENDING" : "";
-      std::string sql = "CREATE " + std::string(" ") + u + " " + d + " INDEX " + nome + " ON " +
-                        Trim(lista.texto("RDB$RELATION_NAME")) + "(" + campos + ")";
+      // An expression index has no columns: it is declared by its expression.
+      const std::string alvo =
+          lista.nulo("RDB$EXPRESSION_SOURCE")
+              ? "(" + CamposIndiceSql(nome, 1) + ")"
+              : " COMPUTED BY " + FonteFechada(Trim(lista.texto("RDB$EXPRESSION_SOURCE")));
+      std::string sql = "CREATE " + std::string(" ") + u + " " + d + " INDEX " + Nome(nome) + " ON " +
+                        Nome(NomeLido(lista, "RDB$RELATION_NAME")) + alvo;
       s_.MostraStatus("Criando Indice Secundário " + nome + "...");
       s_.AddLog("Criando Indice Secundário " + nome);
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Indice " + nome, sql);

@@ -1,5 +1,7 @@
 #include "schema/estrutura.h"
 
+#include <vector>
+
 #include "schema/consultas.h"
 #include "schema/interno.h"
 #include "schema/tipos.h"
@@ -68,29 +70,31 @@ void Estrutura::AtualizaEstrutura() {
   s_.Database2.fecha();
   s_.Database2.abre();
 
+  // Steps 8 to 15 with the target tables each one works on.
   struct Passo {
     const char* cabecalho;
     const char* log;
     int posicaoItens;
     void (refdata::DadosReferencia::*operacao)();
+    std::vector<const char*> tabelas;
   };
   static const Passo kPassos[] = {
       {"8 - Atualizando Tabelas do Gerador RB", "Atualizando Tabelas do Gerador...", 0,
-       &refdata::DadosReferencia::AtualizaRBTable},
+       &refdata::DadosReferencia::AtualizaRBTable, {"RB_TABLE"}},
       {"9 - Atualizando Campos do Gerador de Relatório...", "Atualizando Campos do Gerador...", 0,
-       &refdata::DadosReferencia::AtualizaRBField},
+       &refdata::DadosReferencia::AtualizaRBField, {"RB_FIELD"}},
       {"10 - Atualizando Opções de Acesso...", "Atualizando Opções de Acesso...", 0,
-       &refdata::DadosReferencia::AtualizaOpcoesAcesso},
+       &refdata::DadosReferencia::AtualizaOpcoesAcesso, {"GOPCOESACESSO", "GPERFIL", "GPERFILACESSO"}},
       {"11 - Atualizando Ações de Impressão...", "Atualizando Ações de Impressão...", 100,
-       &refdata::DadosReferencia::AtualizaAcoesImpressao},
+       &refdata::DadosReferencia::AtualizaAcoesImpressao, {"GACOESIMP", "GACOESREL"}},
       {"12 - Atualizando Ações do PDV...", "Atualizando Ações do PDV...", 100,
-       &refdata::DadosReferencia::AtualizaAcoesPDV},
+       &refdata::DadosReferencia::AtualizaAcoesPDV, {"TPDVACOES", "TPDVTECLAS"}},
       {"13 - Atualizando Parâmetros...", "Atualizando Parâmetros...", 100,
-       &refdata::DadosReferencia::InsereParametros},
+       &refdata::DadosReferencia::InsereParametros, {"GPARAMETROS"}},
       {"14 - Atualizando Mensagens Genéricas...", "Atualizando Mensagens Genéricas...", 100,
-       &refdata::DadosReferencia::CopiaMensagensGenericas},
+       &refdata::DadosReferencia::CopiaMensagensGenericas, {"GMSG"}},
       {"15 - Atualizando Modelos de Documento", "Atualizando Modelos de Documento...", 0,
-       &refdata::DadosReferencia::AtualizaModelosDocumento},
+       &refdata::DadosReferencia::AtualizaModelosDocumento, {"TMODELODOC"}},
   };
   for (const auto& p : kPassos) {
     s_.MostraCabecalho(p.cabecalho);
@@ -101,6 +105,23 @@ void Estrutura::AtualizaEstrutura() {
         p.operacao == &refdata::DadosReferencia::CopiaMensagensGenericas)
       s_.BarraPassos(s_.ProgressUpdate.maximo, s_.ProgressUpdate.posicao);
     s_.ProcessaMensagens();
+    // In a difference run the target is not changed: a table that the script
+    // would create is not there yet, and the step has nothing to work on.
+    if (s_.VGeraArquivo) {
+      std::string falta;
+      db::Consulta existe(s_.Database2, kSqlTabela);
+      for (const char* tabela : p.tabelas) {
+        existe.define(0, std::string(tabela));
+        if (existe.vazia()) {
+          falta = tabela;
+          break;
+        }
+      }
+      if (!falta.empty()) {
+        s_.AddLog("Tabela " + falta + " ainda não existe na base: passo não executado");
+        continue;
+      }
+    }
     (ref_.*p.operacao)();
   }
 }

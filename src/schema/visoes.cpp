@@ -2,6 +2,7 @@
 
 #include "schema/consultas.h"
 #include "schema/interno.h"
+#include "schema/nomes.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
 
@@ -23,21 +24,21 @@ void Estrutura::AtualizaVisoes() {
   db::Consulta& qviewcol = Preparada("QVIEWCOL", s_.Database1, kQVIEWCOL);
   db::Consulta& sqlVisao = Preparada("SqlVisao", s_.Database2, kSqlVisao);
   while (tem) {
-    const std::string nome = Trim(lista.texto("RDB$RELATION_NAME"));
+    const std::string nome = NomeLido(lista, "RDB$RELATION_NAME");
     // A view whose name the target already knows is left as it is.
     sqlVisao.define(0, nome);
     if (sqlVisao.vazia()) {
-      std::string sql = "CREATE VIEW " + nome + " (";
+      std::string sql = "CREATE VIEW " + Nome(nome) + " (";
       qviewcol.define(0, nome);
       db::Cursor cols = qviewcol.abre();
       bool temCol = cols.proxima();
       while (temCol) {
-        sql += cols.texto("RDB$FIELD_NAME");
+        sql += NomeComoLido(cols.texto("RDB$FIELD_NAME"));
         temCol = cols.proxima();
         if (temCol) sql += ",";
       }
       cols.fecha();
-      sql += " ) AS " + lista.texto("RDB$VIEW_SOURCE");
+      sql += " ) AS " + FonteFechada(lista.texto("RDB$VIEW_SOURCE"));
       s_.AddLog("Criando Visão " + nome);
       if (!s_.ExecutaSQL(sql, "A")) RegistraFalha("Erro Criando Visão " + nome, sql);
     }

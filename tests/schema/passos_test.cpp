@@ -72,8 +72,10 @@ TEST_F(PassosTest, TablesAndColumnsMissingInTheTargetAreCreated) {
   e.AtualizaTabelas();
   const Linhas esperado = ComoScript({criaT, campoC, campoD, chave, "COMMIT WORK", criaTprodcompl,
                                       "CREATE TABLE TMOV (\"IDMOV\" INTEGER NOT NULL)",
-                                      "CREATE TABLE CALC (\"A\" VARCHAR(5),\"D\" VARCHAR(6),\"OBS\" BLOB SUB_TYPE 1 SEGMENT SIZE 100,"
-                                      "\"N\" BIGINT,\"V\" NUMERIC(18, 4),\"B\" BOOLEAN)", criaSemDominio,
+                                      // The computed column follows the stored ones.
+                                      "CREATE TABLE CALC (\"A\" VARCHAR(5),\"OBS\" BLOB SUB_TYPE 1 SEGMENT SIZE 100,"
+                                      "\"N\" BIGINT,\"V\" NUMERIC(18, 4),\"B\" BOOLEAN,\"D\" VARCHAR(6) COMPUTED BY (A || 'x'))",
+                                      criaSemDominio,
                                       "COMMIT WORK"});
   // Tables come in the reference's order; the step ends with its commit.
   EXPECT_EQ(Ordenadas(s.MemoSQL), Ordenadas(esperado));
@@ -105,7 +107,7 @@ TEST_F(PassosTest, TablesAndColumnsMissingInTheTargetAreCreated) {
   EXPECT_EQ(NoAlvo("SELECT TRIM(RDB$RELATION_NAME) || '.' || TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                    "WHERE RDB$RELATION_NAME IN ('T', 'EXISTENTE', 'TMOVCOMPL', 'TPRODCOMPL', 'TMOV', 'CALC') "
                    "ORDER BY RDB$RELATION_NAME, RDB$FIELD_POSITION"),
-            (Linhas{"CALC.A", "CALC.D", "CALC.OBS", "CALC.N", "CALC.V", "CALC.B", "EXISTENTE.A", "EXISTENTE.B", "EXISTENTE.C", "T.ID", "T.NOME",
+            (Linhas{"CALC.A", "CALC.OBS", "CALC.N", "CALC.V", "CALC.B", "CALC.D", "EXISTENTE.A", "EXISTENTE.B", "EXISTENTE.C", "T.ID", "T.NOME",
                     "TMOV.IDMOV", "TMOVCOMPL.IDMOV", "TMOVCOMPL.CODEMPRESA", "TPRODCOMPL.CODEMPRESA",
                     "TPRODCOMPL.CODPRD"}));
   // A column whose type differs is left as it is.
@@ -231,7 +233,7 @@ TEST_F(PassosTest, SecondaryIndicesAreCreatedAndRebuiltWhenTheirColumnsDiffer) {
                            "CREATE    INDEX IX_AB ON T(A,B)",
                            "CREATE    INDEX IX_CONS ON T(A)",  // the target's backs a constraint
                            "CREATE    DESCENDING INDEX IX_D ON T(A,B)",
-                           "CREATE    INDEX IX_EXPR2 ON T()",  // expression: no columns
+                           "CREATE    INDEX IX_EXPR2 ON T COMPUTED BY (A * B)",  // by its expression
                            "DROP INDEX IX_TROCA",
                            "CREATE    INDEX IX_TROCA ON T(A,B)",
                            "CREATE   UNIQUE  INDEX IX_U ON T(A,B)",
@@ -242,24 +244,23 @@ TEST_F(PassosTest, SecondaryIndicesAreCreatedAndRebuiltWhenTheirColumnsDiffer) {
 
   NovaPassada(false);
   e.AtualizaIndices();
-  EXPECT_EQ(s.vErrorsCount, 2);
+  EXPECT_EQ(s.vErrorsCount, 1);
   EsperaFalha("Erro Criando Indice IX_CONS", "CREATE    INDEX IX_CONS ON T(A)");
-  EsperaFalha("Erro Criando Indice IX_EXPR2", "CREATE    INDEX IX_EXPR2 ON T()");
   EXPECT_EQ(Log().back(), "COMMIT WORK...");
   EXPECT_EQ(e.CamposIndice("IX_TROCA", 2), "A,B");
   // Uniqueness is not compared: IX_UNICO stays as the target had it.
   EXPECT_EQ(NoAlvo("SELECT TRIM(RDB$INDEX_NAME) || ':' || COALESCE(RDB$UNIQUE_FLAG, 0) || ':' || "
                    "COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1"),
-            (Linhas{"IX_AB:0:0", "IX_CONS:1:0", "IX_D:0:1", "IX_EXPR:0:0", "IX_TROCA:0:0", "IX_U:1:0",
+            (Linhas{"IX_AB:0:0", "IX_CONS:1:0", "IX_D:0:1", "IX_EXPR2:0:0", "IX_EXPR:0:0", "IX_TROCA:0:0", "IX_U:1:0",
                     "IX_UD:1:1", "IX_UNICO:0:0"}));
 
   NovaPassada(true);
   e.AtualizaIndices();
   EXPECT_EQ(s.MemoSQL,
-            ComoScript({"CREATE    INDEX IX_CONS ON T(A)", "CREATE    INDEX IX_EXPR2 ON T()", "COMMIT WORK"}));
+            ComoScript({"CREATE    INDEX IX_CONS ON T(A)", "COMMIT WORK"}));
 }
 
-TEST_F(PassosTest, AFailedIndexDropIsLoggedWithItsStatement) {
+TEST_F(PassosTest, AFailedIndexDropIsLoggedWithItsMessageOnly) {
   Prepara({"esquema_indices.sql"}, {"esquema_indices_alvo.sql"});
   // A user without rights on the target's table (the embedded engine takes
   // the name as given).
@@ -268,7 +269,14 @@ TEST_F(PassosTest, AFailedIndexDropIsLoggedWithItsStatement) {
   s.Database2.abre();
   NovaPassada(false);
   e.AtualizaIndices();
-  EsperaFalha("Erro apagando Indice IX_TROCA", "DROP INDEX IX_TROCA");
+  // Two lines: the index and the server's message, no statement line.
+  auto log = Log();
+  auto it = std::find(log.begin(), log.end(), "Erro apagando Indice IX_TROCA");
+  ASSERT_GE(log.end() - it, 3);
+  EXPECT_EQ(it[1].rfind("*****Erro: ", 0), 0u) << it[1];
+  EXPECT_NE(it[1].find("DROP INDEX IX_TROCA failed"), std::string::npos) << it[1];
+  EXPECT_EQ(it[2], "Criando Indice Secundário IX_TROCA");
+  EXPECT_TRUE(ComecandoCom(log, ">>>>>SQL Executado: DROP").empty());
   EsperaFalha("Erro Criando Indice IX_TROCA", "CREATE    INDEX IX_TROCA ON T(A,B)");
   EXPECT_EQ(e.CamposIndice("IX_TROCA", 2), "B,A");
 }
