@@ -9,6 +9,8 @@
 
 namespace zyl::fixups {
 
+class Execucao;
+
 class Correcoes {
  public:
   Correcoes(run::Servicos& s, schema::Estrutura& e);
@@ -20,9 +22,18 @@ class Correcoes {
   // Runs the post-update fix-ups; clears VAtualizando in every case.
   void AfterUpdate();
 
+  // Failures of direct statements so far (reported by a step's guard or by
+  // the operation's handler); the runner's failures are in vErrorsCount.
+  int Falhas() const { return falhas_; }
+
  private:
+  // The repairs and drops run at every update, after the gated steps.
+  void CaudaAntes(Execucao& x);
+  void CaudaDepois(Execucao& x);
+
   run::Servicos& s_;
   schema::Estrutura& e_;
+  int falhas_ = 0;
 };
 
 }  // namespace zyl::fixups

@@ -1,5 +1,6 @@
 #include "fixups/versao.h"
 
+#include "support/texto.h"
 #include "support/utils.h"
 
 namespace zyl::fixups {
@@ -45,6 +46,23 @@ bool TabelaExiste(db::Conexao& conexao, const std::string& tabela) {
   db::Consulta q(conexao, kSqlTabela);
   q.define(0, tabela);
   return !q.vazia();
+}
+
+void GravaVersao(run::Servicos& s) {
+  int64_t total = 0;
+  // In script-only mode the table may exist only in the script.
+  if (!s.VGeraArquivo || TabelaExiste(s.Database2, "GDIVERSOS")) {
+    db::Consulta q(s.Database2, "SELECT COUNT(*) as TOT FROM GDIVERSOS");
+    db::Cursor c = q.abre();
+    if (c.proxima()) total = c.inteiro("TOT");
+  }
+  const std::string sql = total == 0
+                              ? "INSERT INTO GDIVERSOS (VERSAO_BASE) VALUES (" + support::Literal(s.VVersaoNova) + ")"
+                              : "UPDATE GDIVERSOS SET VERSAO_BASE = " + support::Literal(s.VVersaoNova);
+  if (s.VGeraArquivo)
+    s.AddSQL(sql + ";");
+  else
+    s.Database2.executa(sql);
 }
 
 void LeVersoes(run::Servicos& s, bool criaTabela) {

@@ -27,6 +27,11 @@ bool Janela(const std::string& V, const std::string& A, const std::string& B);  
 // With `criaTabela` an error reading the reference propagates.
 void LeVersoes(run::Servicos& s, bool criaTabela);
 
+// Writes VVersaoNova into the target's GDIVERSOS: an insert when the table
+// has no row, else an update of every row. Directly on the target, or into
+// the script in script-only mode. Throws db::Erro.
+void GravaVersao(run::Servicos& s);
+
 // Whether `tabela` exists in the database of `conexao`.
 bool TabelaExiste(db::Conexao& conexao, const std::string& tabela);
 
