@@ -11,8 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <list>
 #include <mutex>
+#include <thread>
 
 #include "support/utils.h"
 
@@ -61,15 +64,151 @@ class Status {
   ThrowStatusWrapper w_;
 };
 
+// Lock wait limit of the call under way on this thread (set by Vigia), for
+// the message of a lock time-out.
+thread_local int tlEsperaBloqueio = 0;
+thread_local std::chrono::steady_clock::time_point tlInicio{};
+
+// Whether the status holds the given error code.
+bool TemCodigo(IStatus* st, ISC_STATUS codigo) {
+  if (!(st->getState() & IStatus::STATE_ERRORS)) return false;
+  const ISC_STATUS* v = st->getErrors();
+  while (v && *v != isc_arg_end) {
+    const ISC_STATUS tipo = *v++;
+    if (tipo == isc_arg_gds && *v == codigo) return true;
+    v += tipo == isc_arg_cstring ? 2 : 1;
+  }
+  return false;
+}
+
+[[noreturn]] void Lanca(IStatus* st) {
+  std::string msg = Mensagem(st);
+  // A metadata lock that was waited for ends in "lock time-out"; a row lock
+  // in an update conflict ("deadlock"), which counts as a lock wait when the
+  // call lasted about the whole wait (the engine counts it in whole seconds,
+  // so it may end up to a second early).
+  const auto duracao = std::chrono::steady_clock::now() - tlInicio;
+  const bool esperou = tlEsperaBloqueio > 0 && TemCodigo(st, isc_deadlock) &&
+                       duracao >= std::chrono::seconds(tlEsperaBloqueio - 1);
+  if (TemCodigo(st, isc_lock_timeout) || esperou) {
+    const std::string espera = tlEsperaBloqueio > 0 ? std::to_string(tlEsperaBloqueio) + " s" : "o tempo máximo";
+    throw ErroBloqueio("Espera por bloqueio esgotada: a operação aguardou " + espera +
+                       " por um bloqueio de outra conexão e foi abandonada (" + msg + ")");
+  }
+  throw Erro(msg);
+}
+
 // Runs `f`, turning a client-library exception into Erro.
 template <typename F>
 auto Guarda(F&& f) -> decltype(f()) {
   try {
     return f();
   } catch (const FbException& e) {
-    throw Erro(Mensagem(e.getStatus()));
+    Lanca(e.getStatus());
   }
 }
+
+// ---------------------------------------------------------------------------
+// The watchdog of calls to the server: one thread, started when the first
+// connection with an observer makes a call, looks twice a second at the
+// calls under way and tells the observer of each call that has been running
+// for two seconds or more, once a second.
+
+struct Vigilancia {
+  struct Chamada {
+    const ObservadorEspera* observador;
+    int limite;
+    std::chrono::steady_clock::time_point inicio;
+    long avisado = 0;  // last whole second reported
+  };
+  std::mutex mu;
+  std::list<Chamada*> chamadas;
+  bool iniciada = false;
+
+  static Vigilancia& Instancia() {
+    // Never destroyed: the thread may outlive static destruction.
+    static Vigilancia* v = new Vigilancia;
+    return *v;
+  }
+  void registra(Chamada* c) {
+    std::lock_guard<std::mutex> l(mu);
+    chamadas.push_back(c);
+    if (!iniciada) {
+      iniciada = true;
+      std::thread([this] { roda(); }).detach();
+    }
+  }
+  // True when the observer was told of this call.
+  bool remove(Chamada* c) {
+    std::lock_guard<std::mutex> l(mu);
+    chamadas.remove(c);
+    return c->avisado > 0;
+  }
+  void roda() {
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      std::lock_guard<std::mutex> l(mu);
+      const auto agora = std::chrono::steady_clock::now();
+      for (Chamada* c : chamadas) {
+        const long seg = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(agora - c->inicio).count());
+        if (seg < 2 || seg <= c->avisado) continue;
+        c->avisado = seg;
+        std::string texto = "Aguardando o servidor há " + std::to_string(seg) +
+                            " s (a operação pode estar esperando um bloqueio de outra conexão";
+        texto += c->limite > 0 ? "; espera máxima: " + std::to_string(c->limite) + " s)" : ")";
+        try {
+          (*c->observador)(texto);
+        } catch (...) {
+        }
+      }
+    }
+  }
+};
+
+// Marks a call to the server made through `cx`: the lock wait limit for the
+// error message and, when the connection has an observer, the watchdog.
+// Nested calls count once.
+class Vigia {
+ public:
+  explicit Vigia(const Conexao& cx) {
+    if (profundidade_++ > 0) return;
+    externo_ = true;
+    anterior_ = tlEsperaBloqueio;
+    inicioAnterior_ = tlInicio;
+    tlEsperaBloqueio = cx.parametros().esperaBloqueio;
+    tlInicio = std::chrono::steady_clock::now();
+    if (cx.observadorEspera()) {
+      chamada_.observador = &cx.observadorEspera();
+      chamada_.limite = cx.parametros().esperaBloqueio;
+      chamada_.inicio = std::chrono::steady_clock::now();
+      Vigilancia::Instancia().registra(&chamada_);
+      registrada_ = true;
+    }
+  }
+  ~Vigia() {
+    --profundidade_;
+    if (!externo_) return;
+    tlEsperaBloqueio = anterior_;
+    tlInicio = inicioAnterior_;
+    if (registrada_ && Vigilancia::Instancia().remove(&chamada_)) {
+      try {
+        (*chamada_.observador)(std::string());
+      } catch (...) {
+      }
+    }
+  }
+  Vigia(const Vigia&) = delete;
+  Vigia& operator=(const Vigia&) = delete;
+
+ private:
+  static thread_local int profundidade_;
+  bool externo_ = false;
+  bool registrada_ = false;
+  int anterior_ = 0;
+  std::chrono::steady_clock::time_point inicioAnterior_{};
+  Vigilancia::Chamada chamada_{};
+};
+thread_local int Vigia::profundidade_ = 0;
 
 // Transaction statements recognised by their text: 'C' commit, 'R' rollback.
 char ComandoTransacao(std::string_view sql) {
@@ -141,7 +280,14 @@ void MontaEntrada(Conexao& cx, IStatement* stmt, const std::vector<Valor>& valor
     for (unsigned i = 0; i < n; ++i) {
       unsigned tipo = orig->getType(&st, i) & ~1u;
       const Valor& v = i < valores.size() ? valores[i] : Valor{};
-      if (tipo == kBlob && (std::holds_alternative<std::string>(v) || std::holds_alternative<Memo>(v))) {
+      const bool texto = std::holds_alternative<std::string>(v) || std::holds_alternative<Memo>(v);
+      const size_t tamanho = !texto ? 0
+                             : std::holds_alternative<std::string>(v) ? std::get<std::string>(v).size()
+                                                                      : std::get<Memo>(v).texto.size();
+      // With a connection character set a text goes to a blob as a string,
+      // so that the engine transliterates it; a blob created here would
+      // keep its bytes.
+      if (tipo == kBlob && texto && (cx.charsetId() < 0 || tamanho > 32765)) {
         ehBlob[i] = true;
         b->setType(&st, i, kBlob + 1);
       } else if (std::holds_alternative<int64_t>(v)) {
@@ -153,7 +299,9 @@ void MontaEntrada(Conexao& cx, IStatement* stmt, const std::vector<Valor>& valor
                                                                       : std::get<Memo>(v).texto;
         if (s.size() > 32765) throw Erro("Valor de parâmetro longo demais (" + std::to_string(s.size()) + " bytes)");
         b->setType(&st, i, kVarying + 1);
-        b->setCharSet(&st, i, 0);
+        // No connection character set: NONE, the bytes pass unchanged.
+        // Otherwise the connection's, which the engine transliterates.
+        b->setCharSet(&st, i, static_cast<unsigned>(std::max(cx.charsetId(), 0)));
         b->setLength(&st, i, static_cast<unsigned>(std::max<size_t>(s.size(), 1)));
       } else {
         b->setType(&st, i, (orig->getType(&st, i) | 1u));
@@ -275,6 +423,10 @@ IXpbBuilder* MontaDpb(ThrowStatusWrapper* st, const ParametrosConexao& p) {
   if (!p.senha.empty()) dpb->insertString(st, isc_dpb_password, p.senha.c_str());
   if (!p.role.empty()) dpb->insertString(st, isc_dpb_sql_role_name, p.role.c_str());
   dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+  if (!p.charset.empty()) dpb->insertString(st, isc_dpb_lc_ctype, p.charset.c_str());
+  // The file name is given as UTF-8 (the client converts it for the file
+  // system); other bytes are left to the client's system code page.
+  if (support::Utf8Valido(p.database)) dpb->insertTag(st, isc_dpb_utf8_filename);
   return dpb;
 }
 
@@ -338,6 +490,23 @@ void Conexao::abre() {
     dpb->dispose();
     prov->release();
   });
+  charsetId_ = -1;
+  if (!params_.charset.empty()) {
+    try {
+      Consulta q(*this, "SELECT RDB$CHARACTER_SET_ID FROM RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_NAME = ?");
+      q.define(0, MaiusculasAscii(Trim(params_.charset)));
+      Cursor c = q.abre();
+      if (c.proxima()) charsetId_ = static_cast<int>(c.inteiro(0));
+      c.fecha();
+      commit();
+    } catch (...) {
+      try {
+        fecha();
+      } catch (...) {
+      }
+      throw;
+    }
+  }
 }
 
 void Conexao::fecha() {
@@ -376,6 +545,7 @@ ITransaction* Conexao::iniciaTransacao() {
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_write);
     tpb->insertTag(&st, isc_tpb_wait);
+    if (params_.esperaBloqueio > 0) tpb->insertInt(&st, isc_tpb_lock_timeout, params_.esperaBloqueio);
     ITransaction* t = nullptr;
     try {
       t = att_->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
@@ -390,6 +560,7 @@ ITransaction* Conexao::iniciaTransacao() {
 
 void Conexao::encerraTrabalho(bool confirma) {
   if (!tra_) return;
+  Vigia vigia(*this);
   Status st;
   ITransaction* t = tra_;
   if (cursores_ > 0) {
@@ -431,6 +602,7 @@ void Conexao::executa(std::string_view sql) {
     default:
       break;
   }
+  Vigia vigia(*this);
   Status st;
   std::string texto(sql);
   Guarda([&] {
@@ -447,6 +619,7 @@ void Conexao::executa(std::string_view sql) {
 }
 
 void Conexao::executaPreparado(IStatement* stmt, std::string_view sql, IMessageMetadata* inMeta, void* inBuf) {
+  Vigia vigia(*this);
   Status st;
   Guarda([&] {
     unsigned tipo = stmt->getType(&st);
@@ -542,6 +715,7 @@ struct Cursor::Impl {
   std::string leBlob(const Coluna& c) const {
     ISC_QUAD id;
     std::memcpy(&id, buf.data() + c.offset, sizeof id);
+    Vigia vigia(*cx);
     Status st;
     return Guarda([&] {
       IBlob* blob = cx->anexo()->openBlob(&st, cx->transacao(), &id, 0, nullptr);
@@ -675,6 +849,7 @@ Cursor::~Cursor() { fecha(); }
 
 bool Cursor::proxima() {
   if (!impl_ || !impl_->rs) return false;
+  Vigia vigia(*impl_->cx);
   Status st;
   return Guarda([&] {
     int rc = impl_->rs->fetchNext(&st, impl_->buf.data());
@@ -738,6 +913,7 @@ struct Consulta::Impl {
   }
   void prepara() {
     if (stmt) return;
+    Vigia vigia(*cx);
     Status st;
     Guarda([&] {
       stmt = cx->anexo() ? cx->anexo()->prepare(&st, cx->transacao(), 0, sqlPosicional.c_str(), 3,
@@ -794,6 +970,7 @@ void Consulta::limpaParametros() {
 }
 
 Cursor Consulta::abre() {
+  Vigia vigia(*impl_->cx);
   Status st;
   auto c = std::make_unique<Cursor::Impl>();
   c->cx = impl_->cx;
@@ -830,6 +1007,7 @@ bool Consulta::vazia() {
 }
 
 void Consulta::executa() {
+  Vigia vigia(*impl_->cx);
   Status st;
   unsigned tipo = Guarda([&] { return impl_->stmt->getType(&st); });
   if (tipo == kStmtSelect || tipo == kStmtSelectForUpd) {

@@ -11,9 +11,13 @@
 // "COMMIT [WORK]" and "ROLLBACK [WORK]" act on the work transaction. Closing
 // the connection commits what is left.
 //
-// No connection character set is given: text passes as the database stores
-// it, byte for byte.
+// Unless a connection character set is given (`ParametrosConexao::charset`),
+// text passes as the database stores it, byte for byte. Every transaction
+// waits at most `ParametrosConexao::esperaBloqueio` seconds for a lock held
+// by another connection (ErroBloqueio). File names go to the client library
+// as UTF-8 when they are valid UTF-8.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,6 +42,20 @@ class Erro : public std::runtime_error {
  public:
   explicit Erro(const std::string& msg) : std::runtime_error(msg) {}
 };
+
+// A statement, query or commit that waited the connection's
+// `esperaBloqueio` seconds for a lock held by another connection and gave
+// up; the message names the waiting, then the server's message.
+class ErroBloqueio : public Erro {
+ public:
+  using Erro::Erro;
+};
+
+// Told, from a watchdog thread, that a call to the server made through a
+// connection has been running for two seconds or more (a text, once a
+// second), and, from the calling thread, with an empty text when that call
+// ends. Must be thread-safe and quick.
+using ObservadorEspera = std::function<void(const std::string& texto)>;
 
 struct ParametrosConexao {
   std::string database = "database.fdb";  // plain path (embedded), host:path or host/port:path
@@ -145,6 +163,8 @@ class Conexao {
   // the work transaction until the next commit point.
   void definePolitica(PoliticaCommit politica);
 
+  // Attaches; with a connection character set, also learns its id (text
+  // parameters are then bound in it, so the engine transliterates).
   void abre();
   // Commits outstanding work, then detaches. Throws on a failed commit (the
   // attachment is detached all the same).
@@ -157,6 +177,12 @@ class Conexao {
   // Commits the work transaction (a new one starts with the next statement).
   void commit();
   void rollback();
+
+  // The watchdog's observer of this connection's calls (none by default).
+  void defineObservadorEspera(ObservadorEspera f) { observador_ = std::move(f); }
+  const ObservadorEspera& observadorEspera() const { return observador_; }
+  // Character set id of the connection character set (-1: none given).
+  int charsetId() const { return charsetId_; }
 
   // Convenience: first column of the first row as text / integer.
   std::optional<std::string> valorTexto(std::string_view sql);
@@ -177,6 +203,8 @@ class Conexao {
   PoliticaCommit politica_;
   Firebird::IAttachment* att_ = nullptr;
   Firebird::ITransaction* tra_ = nullptr;
+  ObservadorEspera observador_;
+  int charsetId_ = -1;
   int cursores_ = 0;    // cursors open in the work transaction
   bool sujo_ = false;   // the work transaction has written something
 };

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
+#include <mutex>
 
 #include "testsupport/fixtures.h"
 
@@ -225,6 +228,163 @@ TEST_P(FbTest, PerStatementCommitAlsoMeetsTheContract) {
     outra.abre();
     EXPECT_EQ(Valor(outra, "SELECT COUNT(*) FROM CLIENTE WHERE ID = 50"), "1");
   }
+}
+
+// Runs `f` on another thread; when it has not ended after `limite`, runs
+// `libera` (which must let it end) and reports the hang.
+template <typename F, typename L>
+bool TerminaEm(std::chrono::seconds limite, F f, L libera) {
+  auto fut = std::async(std::launch::async, f);
+  if (fut.wait_for(limite) == std::future_status::ready) {
+    fut.get();
+    return true;
+  }
+  libera();
+  fut.wait();
+  return false;
+}
+
+// Another connection holds an uncommitted change of a row: a statement that
+// needs that row gives up after the configured wait, with a message that
+// names the waiting, instead of waiting for ever; the connection goes on.
+TEST_P(FbTest, ALockWaitEndsAfterTheConfiguredTimeWithAMessageThatNamesIt) {
+  Conexao dono(teste::Parametros(base_));
+  dono.abre();
+  dono.executa("UPDATE CLIENTE SET NOME = 'bloqueado' WHERE ID = 1");
+
+  auto p = teste::Parametros(base_);
+  p.esperaBloqueio = 2;
+  Conexao c(p);
+  c.abre();
+  std::string mensagem;
+  bool bloqueio = false;
+  auto inicio = std::chrono::steady_clock::now();
+  bool terminou = TerminaEm(
+      std::chrono::seconds(20),
+      [&] {
+        try {
+          c.executa("UPDATE CLIENTE SET NOME = 'outro' WHERE ID = 1");
+        } catch (const db::ErroBloqueio& e) {
+          bloqueio = true;
+          mensagem = e.what();
+        } catch (const db::Erro& e) {
+          mensagem = e.what();
+        }
+      },
+      [&] { dono.executa("COMMIT"); });
+  ASSERT_TRUE(terminou) << "a espera pelo bloqueio não terminou";
+  auto segundos = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_TRUE(bloqueio) << mensagem;
+  EXPECT_GE(segundos, 1);
+  EXPECT_LE(segundos, 10);
+  EXPECT_NE(mensagem.find("aguardou 2 s por um bloqueio de outra conexão"), std::string::npos) << mensagem;
+  EXPECT_NE(mensagem.find("update conflicts"), std::string::npos) << mensagem;  // the server's words
+
+  // A lookup waits the same way (a row locked for update).
+  Consulta q(c, "SELECT NOME FROM CLIENTE WHERE ID = 1 WITH LOCK");
+  EXPECT_THROW(q.abre().proxima(), db::ErroBloqueio);
+
+  // Once the lock is gone the same connection goes on.
+  dono.executa("COMMIT");
+  c.executa("UPDATE CLIENTE SET NOME = 'outro' WHERE ID = 1");
+  c.executa("COMMIT");
+  EXPECT_EQ(Valor(dono, "SELECT NOME FROM CLIENTE WHERE ID = 1"), "outro");
+}
+
+// The same for DDL that needs a table another connection is using.
+TEST_P(FbTest, DdlWaitingForAnotherConnectionAlsoEnds) {
+  Conexao dono(teste::Parametros(base_));
+  dono.abre();
+  dono.executa("INSERT INTO DUPLICADOS VALUES (5)");  // uncommitted
+
+  auto p = teste::Parametros(base_);
+  p.esperaBloqueio = 2;
+  Conexao c(p);
+  c.abre();
+  std::string mensagem = "(sem erro)";
+  bool terminou = TerminaEm(
+      std::chrono::seconds(20),
+      [&] {
+        try {
+          c.executa("CREATE UNIQUE INDEX UQ_DUP2 ON DUPLICADOS (A)");
+        } catch (const db::Erro& e) {
+          mensagem = e.what();
+        }
+      },
+      [&] { dono.executa("ROLLBACK"); });
+  ASSERT_TRUE(terminou) << "a espera pelo bloqueio não terminou";
+  EXPECT_NE(mensagem.find("aguardou 2 s por um bloqueio de outra conexão"), std::string::npos) << mensagem;
+  dono.executa("ROLLBACK");
+}
+
+// While a call waits, the observer hears about it once a second from the
+// watchdog, and with an empty text when it ends.
+TEST_P(FbTest, TheWatchdogTellsTheObserverWhileACallWaits) {
+  Conexao dono(teste::Parametros(base_));
+  dono.abre();
+  dono.executa("UPDATE CLIENTE SET NOME = 'bloqueado' WHERE ID = 3");
+
+  auto p = teste::Parametros(base_);
+  p.esperaBloqueio = 4;
+  Conexao c(p);
+  std::mutex mu;
+  std::vector<std::string> textos;
+  c.defineObservadorEspera([&](const std::string& t) {
+    std::lock_guard<std::mutex> l(mu);
+    textos.push_back(t);
+  });
+  c.abre();
+  c.executa("UPDATE CLIENTE SET NOME = 'rapido' WHERE ID = 2");  // quick: no notice
+  {
+    std::lock_guard<std::mutex> l(mu);
+    EXPECT_TRUE(textos.empty());
+  }
+  bool terminou = TerminaEm(
+      std::chrono::seconds(20),
+      [&] { EXPECT_THROW(c.executa("DELETE FROM CLIENTE WHERE ID = 3"), db::ErroBloqueio); },
+      [&] { dono.executa("COMMIT"); });
+  ASSERT_TRUE(terminou);
+  std::lock_guard<std::mutex> l(mu);
+  ASSERT_GE(textos.size(), 2u);
+  EXPECT_NE(textos.front().find("Aguardando o servidor há 2 s"), std::string::npos) << textos.front();
+  EXPECT_NE(textos.front().find("espera máxima: 4 s"), std::string::npos) << textos.front();
+  EXPECT_EQ(textos.back(), "");
+}
+
+// Two databases with different default character sets: with a connection
+// character set the engine transliterates texts and text blobs both ways.
+TEST_P(FbTest, AConnectionCharacterSetTransliteratesTextAndBlobs) {
+  const std::string utf8 = GetParam() ? teste::BaseServidor("utf8") : teste::DirTemp() + "/utf8.fdb";
+  ASSERT_EQ(teste::Executa("ZYL_FIXTURE_CHARSET=UTF8 bash " + teste::Aspas(std::string(ZYL_SOURCE_DIR) +
+                                                                            "/scripts/fixture-db.sh") +
+                           " " + teste::Aspas(utf8) + " " + teste::Aspas(teste::Fixture("basico.sql"))),
+            0);
+  auto pw = teste::Parametros(base_), pu = teste::Parametros(utf8);
+  pw.charset = pu.charset = "UTF8";
+  Conexao win(pw), uni(pu);
+  win.abre();
+  uni.abre();
+  EXPECT_EQ(win.charsetId(), 4);
+  const std::string texto = "Ação DÁvila – 10 €";  // UTF-8 in this source file
+  std::string longo;
+  for (int i = 0; i < 3000; ++i) longo += "ção ";
+  for (Conexao* c : {&win, &uni}) {
+    Consulta ins(*c, "INSERT INTO CLIENTE (ID, NOME, OBS) VALUES (60, :N, :O)");
+    ins.define("N", texto);
+    ins.define("O", db::Memo{texto + longo});
+    ins.executa();
+    c->executa("INSERT INTO CLIENTE (ID, NOME, OBS) VALUES (61, '" + texto + "', '" + texto + "')");
+    EXPECT_EQ(Valor(*c, "SELECT NOME FROM CLIENTE WHERE ID = 60"), texto);
+    EXPECT_EQ(Valor(*c, "SELECT OBS FROM CLIENTE WHERE ID = 60"), texto + longo);
+    EXPECT_EQ(Valor(*c, "SELECT OBS FROM CLIENTE WHERE ID = 61"), texto);
+  }
+  EXPECT_EQ(Valor(uni, "SELECT NOME FROM CLIENTE WHERE ID = 3"), "D'Ávila");  // stored by the script
+  win.fecha();
+  // Stored as Windows-1252 in the Windows-1252 database.
+  Conexao bruto(teste::Parametros(base_));
+  bruto.abre();
+  EXPECT_EQ(Valor(bruto, "SELECT NOME FROM CLIENTE WHERE ID = 60"), "A\xE7\xE3o D\xC1vila \x96 10 \x80");
+  EXPECT_EQ(Valor(bruto, "SELECT OBS FROM CLIENTE WHERE ID = 61"), "A\xE7\xE3o D\xC1vila \x96 10 \x80");
 }
 
 }  // namespace
