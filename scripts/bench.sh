@@ -3,7 +3,7 @@
 # standard output. See bench/README.md.
 #   scripts/bench.sh [WORKDIR]        (default /tmp/zyl-bench)
 # Environment:
-#   ZYL_BENCH_PARTS   what runs, any of "dml estrutura referencia" (default all three)
+#   ZYL_BENCH_PARTS   what runs, any of "dml estrutura referencia correcoes" (default all four)
 #   ZYL_BENCH_REUSE=1 keep the databases already generated in WORKDIR
 #   ZYL_BENCH_FW      forced writes of the generated databases: on (default) or off
 #   ZYL_BENCH_JOBS    parallel compile jobs (default 2)
@@ -12,7 +12,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/settings.sh"
 root="$(cd "$here/.." && pwd)"
 work="${1:-/tmp/zyl-bench}"
-parts="${ZYL_BENCH_PARTS:-dml estrutura referencia}"
+parts="${ZYL_BENCH_PARTS:-dml estrutura referencia correcoes}"
 fw="${ZYL_BENCH_FW:-on}"
 build="$work/build"
 mkdir -p "$work"
@@ -31,6 +31,11 @@ echo "commit $(git -C "$root" rev-parse --short HEAD 2>/dev/null || echo '?')$(g
 if [[ " $parts " == *" dml "* ]]; then
   echo; echo "== bench_dml =="
   "$build/bench_dml" --dir "$work"
+fi
+
+if [[ " $parts " == *" correcoes "* ]]; then
+  echo; echo "== bench_correcoes =="
+  "$build/bench_correcoes" --dir "$work"
 fi
 
 if [[ " $parts " == *" estrutura "* || " $parts " == *" referencia "* ]]; then
