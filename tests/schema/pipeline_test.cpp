@@ -172,6 +172,29 @@ TEST_F(PipelineTest, ScriptOnlyModeCollectsEveryStepInOrderAndChangesNothing) {
     EXPECT_TRUE(Contem(sql, l)) << l;
 }
 
+// A target older than the reference lacks tables of the reference data: a
+// difference run collects their creation and skips the steps that work on
+// them, each with a line of its own; the steps whose tables are there run.
+TEST_F(PipelineTest, ADifferenceRunSkipsTheReferenceDataStepsWhoseTablesTheScriptCreates) {
+  Prepara({"aplicacao.sql"}, {"aplicacao.sql"});
+  s.Database2.executa("DROP TABLE GMSG");
+  s.Database2.executa("DROP TABLE TPDVACOES");
+  s.Database2.commit();
+  NovaPassada(true);
+  ASSERT_NO_THROW(e.AtualizaEstrutura());
+  EXPECT_EQ(ComecandoCom(Log(), "Tabela "),
+            (Linhas{"Tabela TPDVACOES ainda não existe na base: passo não executado",
+                    "Tabela GMSG ainda não existe na base: passo não executado"}));
+  EXPECT_TRUE(EmOrdem(Log(), {"Atualizando Ações do PDV...", "Tabela TPDVACOES ainda não existe na base: passo não executado",
+                              "Atualizando Parâmetros...", "Atualizando Mensagens Genéricas...",
+                              "Tabela GMSG ainda não existe na base: passo não executado",
+                              "Atualizando Modelos de Documento..."}));
+  EXPECT_EQ(ComecandoCom(s.MemoSQL, "CREATE TABLE GMSG ").size(), 1u);
+  EXPECT_EQ(ComecandoCom(s.MemoSQL, "CREATE TABLE TPDVACOES ").size(), 1u);
+  // The other steps collected their statements.
+  EXPECT_TRUE(Contem(s.MemoSQL, "DELETE FROM TMODELODOC;"));
+}
+
 // The target on the loopback server: one run builds the schema, the next has
 // nothing left to create.
 TEST_F(PipelineTest, ServerTargetGetsTheSchemaOnceAndNothingTheSecondTime) {
