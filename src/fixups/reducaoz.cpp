@@ -21,9 +21,15 @@ std::string DataAmericana(const std::string& iso) {
   return iso.substr(5, 2) + "/" + iso.substr(8, 2) + "/" + iso.substr(0, 4);
 }
 
+// Whether the table holds rows (a table that cannot be read holds none: its
+// statements then fail and are reported as they come).
 bool TemLinhas(db::Conexao& c, const char* tabela) {
-  db::Consulta q(c, std::string("SELECT FIRST 1 1 FROM ") + tabela);
-  return !q.vazia();
+  try {
+    db::Consulta q(c, std::string("SELECT FIRST 1 1 FROM ") + tabela);
+    return !q.vazia();
+  } catch (const db::Erro&) {
+    return false;
+  }
 }
 
 // Helper indices on the closing's columns while the closings are numbered:

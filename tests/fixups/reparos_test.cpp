@@ -149,6 +149,11 @@ TEST_F(Reparos, AFailedCopyKeepsTheOldColumnAndItsData) {
   VersaoAlvo("13.09.03");
   Depois();
   EXPECT_EQ(NoAlvo("SELECT OBS FROM FREFCOM"), std::vector<std::string>{"referencia comercial"});
+  // The copy's result is not examined by the step, yet its failure is logged.
+  auto log = Log();
+  auto it = std::find(log.begin(), log.end(), ">>>>>SQL Executado: UPDATE FREFCOM SET OBSERVACAO = OBS;");
+  ASSERT_NE(it, log.end());
+  EXPECT_EQ(it[1].rfind("*****Erro: ", 0), 0u);
   EXPECT_EQ(NoAlvo("SELECT OBSERVACAO FROM FREFPES"), std::vector<std::string>{"referencia pessoal"});
   EXPECT_EQ(Coluna("FREFPES", "OBS"), "");
 }
