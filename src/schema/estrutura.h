@@ -42,6 +42,10 @@ class Estrutura {
 
   refdata::DadosReferencia& referencia() { return ref_; }
 
+  // The report of differences that the last AtualizaEstrutura logged
+  // (see schema/relatorio.h).
+  const std::vector<std::string>& relatorio() const { return relatorio_; }
+
  private:
   // Keeps the lookups of one step prepared while the step runs; nested
   // sessions share the outermost one. Nothing stays prepared between steps,
@@ -75,6 +79,7 @@ class Estrutura {
   run::Servicos& s_;
   refdata::DadosReferencia ref_;
   std::unique_ptr<std::map<std::string, db::Consulta>> preparadas_;
+  std::vector<std::string> relatorio_;
 };
 
 // Whether `Tabela` (trimmed) is one of the complement tables that hold the

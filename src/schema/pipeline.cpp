@@ -1,8 +1,10 @@
 #include "schema/estrutura.h"
 
+#include <exception>
 #include <vector>
 
 #include "schema/consultas.h"
+#include "schema/relatorio.h"
 #include "schema/interno.h"
 #include "schema/tipos.h"
 #include "support/utils.h"
@@ -124,6 +126,16 @@ void Estrutura::AtualizaEstrutura() {
     }
     (ref_.*p.operacao)();
   }
+
+  // What the run leaves different, for the administrator. Only reads: a
+  // failure to read is logged and ends nothing.
+  relatorio_.clear();
+  try {
+    relatorio_ = RelatorioDiferencas(s_);
+  } catch (const std::exception& e) {
+    relatorio_ = {std::string("Relatório de diferenças não gerado: ") + e.what()};
+  }
+  for (const auto& l : relatorio_) s_.AddLog(l);
 }
 
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "par_de_bases.h"
+#include "schema/relatorio.h"
 
 namespace zyl::teste {
 namespace {
@@ -122,6 +123,14 @@ TEST_P(FidelidadeTest, DirectRunAndDifferenceScriptEndWithTheReferencesCatalogue
   EXPECT_EQ(s.vErrorsCount, 0);
   for (const auto& l : Log()) EXPECT_EQ(l.find("Erro"), std::string::npos) << l;
   EXPECT_EQ(Catalogo(alvo_), referencia);
+  // The report finds nothing left but what the steps do not create.
+  const Linhas relatorio =
+      std::string(GetParam().nome) == "funcoes"
+          ? Linhas{"Diferenças de estrutura entre a referência e a base:",
+                   "  Funções PSQL ausentes (não criadas pela atualização) (1): PF",
+                   "  Pacotes ausentes (não criados pela atualização) (1): PK"}
+          : Linhas{"Nenhuma diferença de estrutura entre a referência e a base."};
+  EXPECT_EQ(schema::RelatorioDiferencas(s), relatorio);
 
   // Nothing is left for the next run.
   NovaPassada(true);

@@ -52,6 +52,9 @@ TEST_F(PipelineTest, IdenticalDatabasesGoThroughTheStepsWithoutAnyStatement) {
                     "Atualizando Visões (VIEWS)...", "Reconectando Base de Dados..."}));
   EXPECT_TRUE(EmOrdem(Linhas(log.begin() + 10, log.end()), kLogPassos8a15));
   EXPECT_TRUE(ComecandoCom(log, "Criando").empty());
+  // The report of differences closes the log.
+  EXPECT_EQ(e.relatorio(), Linhas{"Nenhuma diferença de estrutura entre a referência e a base."});
+  EXPECT_EQ(log.back(), "Nenhuma diferença de estrutura entre a referência e a base.");
 
   const Linhas cabecalhos = {"1 - Atualizando Domínios (DOMAIN)",
                              "2 - Selecionando Tabelas (TABLES)",
