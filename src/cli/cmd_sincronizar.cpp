@@ -14,6 +14,7 @@
 #include "cli/comum.h"
 #include "cli/terminal.h"
 #include "db/fb.h"
+#include "fixups/correcoes.h"
 #include "run/servicos.h"
 #include "run/tela.h"
 #include "schema/estrutura.h"
@@ -27,6 +28,7 @@ namespace {
 struct Opcoes {
   std::string origem, destino;
   bool apenasDiferenca = false;
+  bool comCorrecoes = false;  // the version-gated fix-ups around the pipeline
   std::string script = "ZYL.DIF";
   std::string log = "Atualiza.txt";
 };
@@ -42,18 +44,31 @@ int Sincroniza(const Opcoes& o) {
   // when the reference database is prepared. They write to the target
   // directly, not through the script, so a difference run skips them: it
   // must leave the target as it found it.
-  s.VAtualizando = o.apenasDiferenca;
+  s.VAtualizando = o.apenasDiferenca || o.comCorrecoes;
   s.VGeraArquivo = o.apenasDiferenca;
   s.eLogFilename = o.log;
   s.Database1.parametros() = ParametrosDe(o.origem, cred, cfg);
   s.Database2.parametros() = ParametrosDe(o.destino, cred, cfg);
 
   std::string erro;
+  bool parado = false;
+  int falhasCorrecoes = 0;
   try {
     s.Database1.abre();
     s.Database2.abre();
     schema::Estrutura estrutura(s);
-    estrutura.AtualizaEstrutura();
+    if (o.comCorrecoes) {
+      // As an update run does: fix-ups before, the pipeline, fix-ups after.
+      fixups::Correcoes correcoes(s, estrutura);
+      parado = !correcoes.BeforeUpdate();
+      if (!parado) {
+        estrutura.AtualizaEstrutura();
+        correcoes.AfterUpdate();
+      }
+      falhasCorrecoes = correcoes.Falhas();
+    } else {
+      estrutura.AtualizaEstrutura();
+    }
     s.Database2.fecha();
     s.Database1.fecha();
   } catch (const std::exception& e) {
@@ -75,9 +90,12 @@ int Sincroniza(const Opcoes& o) {
   if (!erro.empty()) {
     std::fprintf(stderr, "Erro: %s\n", support::ParaExibicao(erro).c_str());
     codigo = kErro;
-  } else if (s.vErrorsCount > 0) {
-    std::printf("Sincronização concluída com %d comando(s) com falha; veja o log %s\n", s.vErrorsCount,
-                o.log.c_str());
+  } else if (parado) {
+    std::printf("Encerrado a pedido antes das correções; o destino não foi atualizado.\n");
+    return kParado;
+  } else if (s.vErrorsCount + falhasCorrecoes > 0) {
+    std::printf("Sincronização concluída com %d comando(s) com falha; veja o log %s\n",
+                s.vErrorsCount + falhasCorrecoes, o.log.c_str());
     codigo = kComFalhas;
   } else {
     std::printf("Sincronização concluída sem falhas.\n");
@@ -99,6 +117,8 @@ void RegistraSincronizar(CLI::App& app, int& codigoSaida) {
   CLI::Option* dif = cmd->add_flag("--apenas-diferenca", o->apenasDiferenca,
                                    "Apenas gera o script de diferença, sem alterar o destino");
   cmd->add_option("--script", o->script, "Arquivo do script de diferença (padrão ZYL.DIF)")->needs(dif);
+  cmd->add_flag("--com-correcoes", o->comCorrecoes,
+                "Aplica também as correções de versão antes e depois da sincronização, como numa atualização");
   cmd->add_option("--log", o->log, "Arquivo do log da atualização (padrão Atualiza.txt)");
   cmd->callback([o, &codigoSaida] { codigoSaida = Sincroniza(*o); });
 }
