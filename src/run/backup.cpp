@@ -115,33 +115,34 @@ std::string CopiaArquivo(const std::string& origem, const std::string& destino, 
   return e == 0 ? std::string() : std::string(std::strerror(e));
 }
 
-bool FazBackup(Servicos& s, const std::string& origem, const std::string& caminho) {
+ResultadoBackup FazBackup(Servicos& s, const std::string& origem, const std::string& caminho) {
   struct stat so;
   if (stat(origem.c_str(), &so) != 0 || S_ISDIR(so.st_mode)) {
     const std::string msg = "Arquivo " + origem + " não Encontrado !!!";
     s.AddLog(msg);
     s.tela().informa(msg);
-    return false;
+    return ResultadoBackup::Ausente;
   }
   const std::string dir = caminho + "Backup";
   mkdir(dir.c_str(), 0777);  // an existing directory is fine; a failure shows at the copy
   const std::string destino = dir + "/" + NomeDoArquivo(origem);
   struct stat sd;
   if (stat(destino.c_str(), &sd) == 0 && Dia(so.st_mtime) == Dia(sd.st_mtime)) {
-    if (!Pergunta(s.tela(), "Ja foi feito backup nesta data. Confirma sobrepor o arquivo ?", 'S', "Q")) return false;
+    if (!Pergunta(s.tela(), "Ja foi feito backup nesta data. Confirma sobrepor o arquivo ?", 'S', "Q"))
+      return ResultadoBackup::Mantido;
   }
   const std::string erro = CopiaArquivo(origem, destino, true);
   if (!erro.empty()) {
     const std::string msg = "Não foi possível fazer o backup de " + origem + " em " + destino + ": " + erro;
     s.AddLog(msg);
     s.tela().informa(msg);
-    return false;
+    return ResultadoBackup::Falhou;
   }
-  return true;
+  return ResultadoBackup::Copiado;
 }
 
 bool Atualizacao::Backup(const support::BaseSelecionada& base) {
-  return FazBackup(s_, ArquivoAlvo(base), support::GetCaminho(base));
+  return FazBackup(s_, ArquivoAlvo(base), support::GetCaminho(base)) == ResultadoBackup::Copiado;
 }
 
 }  // namespace zyl::run

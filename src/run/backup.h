@@ -18,9 +18,16 @@ std::string CopiaArquivo(const std::string& origem, const std::string& destino, 
 // Whether the file exists (any kind of file).
 bool ArquivoExiste(const std::string& caminho);
 
+enum class ResultadoBackup {
+  Copiado,   // the copy was made
+  Ausente,   // the source file was not found
+  Mantido,   // a copy of the same day exists and the operator kept it
+  Falhou,    // the copy failed; the old copy, if any, is intact
+};
+
 // The backup copy of the database file `origem` into `caminho` + "Backup":
 // asks before replacing a copy made on the same day; a missing source and a
-// failed copy are shown and logged. True when a copy was made.
-bool FazBackup(Servicos& s, const std::string& origem, const std::string& caminho);
+// failed copy are shown and logged.
+ResultadoBackup FazBackup(Servicos& s, const std::string& origem, const std::string& caminho);
 
 }  // namespace zyl::run

@@ -258,6 +258,30 @@ TEST_F(AtualizacaoTest, ConnectedUsersDialogContinuesOrStopsTheRun) {
   }
 }
 
+TEST_F(AtualizacaoTest, EndingAtTheEarlyStopChangesNothingMore) {
+  auto a = Base("antiga");
+  auto b = Base("seguinte");
+  for (const auto& x : {a, b}) {
+    db::Conexao ref(Parametros(x.registro.CAMINHO + "$ZYL.FDB"));
+    ref.abre();
+    ref.executa("UPDATE GDIVERSOS SET VERSAO_BASE = '02.08.02'");
+    db::Conexao alvo(Parametros(x.registro.CAMINHO + "ZYL.GDB"));
+    alvo.abre();
+    alvo.executa("UPDATE GDIVERSOS SET VERSAO_BASE = '02.07.05'");
+  }
+  tela.respostas.push_back(true);  // "Deseja encerrar o Programa Agora ?"
+  ASSERT_EQ(Roda({a, b}, Opcoes()), FimAtualizacao::ParadaAntecipada) << erro_;
+  EXPECT_EQ(tela.perguntas.back(), "Deseja encerrar o Programa Agora ?");
+  const Linhas log = Log();
+  EXPECT_EQ(log.back(), "Atualização encerrada pelo operador antes das correções; a base não foi atualizada");
+  EXPECT_EQ(Conta(log, "Início da Atualização"), 1u);
+  EXPECT_EQ(LogGravado(), LogEmLinhas());
+  EXPECT_FALSE(TemColuna(a.registro.CAMINHO + "ZYL.GDB", "CLIENTE", "CIDADE"));
+  EXPECT_EQ(Em(a.registro.CAMINHO + "ZYL.GDB", "SELECT VERSAO_BASE FROM GDIVERSOS"), Linhas{"02.07.05"});
+  EXPECT_FALSE(s.Database2.aberta());
+  EXPECT_TRUE(fs::exists(a.registro.CAMINHO + "$ZYL.FDB"));
+}
+
 TEST_F(AtualizacaoTest, AnErrorEndsTheRunAndKeepsThePartialScript) {
   auto a = Base("a");
   auto b = Base("b", kScriptsAlvo, false);

@@ -77,6 +77,13 @@ inline Linhas EmLinhas(const Linhas& v) {
   return r;
 }
 
+// First column of a query on a connection of its own.
+inline Linhas NaBase(const std::string& base, const std::string& sql) {
+  db::Conexao c(Parametros(base));
+  c.abre();
+  return Coluna(c, sql);
+}
+
 inline std::string Senha() { return Parametros("").senha; }
 
 class CenarioAtualizacao : public ::testing::Test {
@@ -129,11 +136,7 @@ class CenarioAtualizacao : public ::testing::Test {
   Linhas LogGravado() const { return LeLinhas(s.eLogFilename); }
   Linhas LogEmLinhas() const { return EmLinhas(s.MemoLog); }
 
-  static Linhas Em(const std::string& base, const std::string& sql) {
-    db::Conexao c(Parametros(base));
-    c.abre();
-    return Coluna(c, sql);
-  }
+  static Linhas Em(const std::string& base, const std::string& sql) { return NaBase(base, sql); }
   static bool TemColuna(const std::string& base, const std::string& tabela, const std::string& coluna) {
     return Em(base, "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" + tabela +
                         "' AND RDB$FIELD_NAME = '" + coluna + "'")
