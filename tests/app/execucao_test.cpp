@@ -1,0 +1,137 @@
+// Update runs driven through the wizard on embedded demo databases: the run
+// works beside a free window, ends on the last page with the log written, and
+// closing the window during a run waits for its end.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/frm_main.h"
+#include "modais.h"
+#include "testsupport/fixtures.h"
+
+namespace zyl::app {
+namespace {
+
+using teste::Modais;
+
+std::string Le(const std::string& arquivo) {
+  std::ifstream f(arquivo, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// A customer database of an older release and the reference copy $ZYL.FDB
+// beside it, and a catalogue naming the customer database.
+std::string BasesDemo() {
+  const std::string dados = teste::DirTemp();
+  const std::string demo = std::string(ZYL_SOURCE_DIR) + "/demo/";
+  teste::CriaBase(dados + "/ZYL.GDB", {"aplicacao.sql", demo + "cliente.sql"});
+  teste::CriaBase(dados + "/$ZYL.FDB", {"aplicacao.sql", demo + "referencia.sql"});
+  teste::DirConfiguracao("", {"Descricao=\"Demonstração\" CAMINHO=\"" + dados +
+                              "/\" Servidor=\"\" BASEDADOS=\"ZYL.GDB\" FBUSERNAME=\"SYSDBA\""});
+  return dados;
+}
+
+void VaiParaAtualizacao(TfrmMain& w, const std::string& log) {
+  w.show();
+  for (int i = 0; i < 4; ++i) w.btnNext->click();
+  ASSERT_EQ(w.PageControl->currentWidget(), w.Step3);
+  w.eLogFilename->setText(QString::fromStdString(log));
+}
+
+TEST(Execucao, AtualizacaoCompletaTerminaNaUltimaPagina) {
+  const std::string dados = BasesDemo();
+  TfrmMain w({"zyl-atualizador"});
+  const std::string log = dados + "/Atualiza.txt";
+  VaiParaAtualizacao(w, log);
+
+  QSignalSpy passos(w.ProgressUpdate, &QProgressBar::valueChanged);
+  // The window's own timer keeps firing while the run works.
+  int batidas = 0;
+  QTimer relogio;
+  QObject::connect(&relogio, &QTimer::timeout, [&] {
+    if (w.executando()) ++batidas;
+  });
+  relogio.start(10);
+  bool barraDesligada = false, inicioDesligado = false;
+  Modais m;
+  m.depois([&](QWidget* caixa) {
+     barraDesligada = !w.ButtonBar->isEnabled();
+     inicioDesligado = !w.btnIniciarAtualizacao->isEnabled();
+     qobject_cast<QMessageBox*>(caixa)->button(QMessageBox::Yes)->click();
+   }).caixa(QMessageBox::Ok);
+
+  w.btnIniciarAtualizacao->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }, 300000));
+  EXPECT_EQ(m.textos, (std::vector<std::string>{"Confirma Atualizar esta Base ?", "Atualização Finalizada !!!"}));
+  EXPECT_TRUE(barraDesligada);
+  EXPECT_TRUE(inicioDesligado);
+  EXPECT_GT(batidas, 5);
+  EXPECT_GE(passos.count(), 2);
+
+  EXPECT_EQ(w.PageControl->currentWidget(), w.Finish);
+  EXPECT_EQ(w.btnNext->text(), "&Concluir");
+  EXPECT_TRUE(w.btnNext->isEnabled());
+  EXPECT_FALSE(w.btnCancel->isEnabled());
+  EXPECT_TRUE(w.ButtonBar->isEnabled());
+  EXPECT_TRUE(w.btnIniciarAtualizacao->isEnabled());
+
+  const std::string texto = Le(log);
+  EXPECT_NE(texto.find("Início da Atualização em "), std::string::npos);
+  EXPECT_NE(texto.find("Base: Demonstração"), std::string::npos);
+  EXPECT_NE(texto.find("Fim Atualização - duração "), std::string::npos);
+  // The backup option was on (no ZYL.INI): the copy lies beside the base.
+  EXPECT_TRUE(std::filesystem::exists(dados + "/Backup/ZYL.GDB"));
+  // The reference copy is deleted after the run.
+  EXPECT_FALSE(std::filesystem::exists(dados + "/$ZYL.FDB"));
+}
+
+TEST(Execucao, RespostaNaoNaoMudaNada) {
+  const std::string dados = BasesDemo();
+  TfrmMain w({"zyl-atualizador"});
+  VaiParaAtualizacao(w, dados + "/Atualiza.txt");
+  Modais m;
+  m.caixa(QMessageBox::No);
+  w.btnIniciarAtualizacao->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }, 60000));
+  EXPECT_EQ(w.PageControl->currentWidget(), w.Step3);
+  EXPECT_TRUE(w.btnIniciarAtualizacao->isEnabled());
+  EXPECT_TRUE(w.ButtonBar->isEnabled());
+  EXPECT_FALSE(std::filesystem::exists(dados + "/Atualiza.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dados + "/$ZYL.FDB"));
+}
+
+TEST(Execucao, FecharDuranteAExecucaoEsperaOFim) {
+  const std::string dados = BasesDemo();
+  TfrmMain w({"zyl-atualizador"});
+  const std::string log = dados + "/Atualiza.txt";
+  VaiParaAtualizacao(w, log);
+  Modais m;
+  bool fechouAntes = true;
+  m.depois([&](QWidget* caixa) {
+     // The window is closed while the run waits for its confirmation.
+     w.close();
+     fechouAntes = !w.isVisible();
+     qobject_cast<QMessageBox*>(caixa)->button(QMessageBox::Yes)->click();
+   })
+      .caixa(QMessageBox::Yes)   // leave at the end of the run
+      .caixa(QMessageBox::Ok);   // "Atualização Finalizada !!!"
+  w.btnIniciarAtualizacao->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }, 300000));
+  ASSERT_GE(m.textos.size(), 2u);
+  EXPECT_EQ(m.textos[1],
+            "Há uma atualização em andamento. O programa será encerrado quando ela terminar.\n"
+            "Confirma sair do ZYL atualizador ?");
+  EXPECT_FALSE(fechouAntes);
+  EXPECT_TRUE(teste::EsperaAte([&] { return !w.isVisible(); }, 5000));
+  EXPECT_NE(Le(log).find("Fim Atualização - duração "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zyl::app
