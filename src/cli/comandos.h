@@ -17,5 +17,8 @@ enum CodigoSaida : int {
 
 void RegistraBases(CLI::App& app, int& codigoSaida);
 void RegistraSincronizar(CLI::App& app, int& codigoSaida);
+void RegistraAtualizar(CLI::App& app, int& codigoSaida);
+void RegistraBackup(CLI::App& app, int& codigoSaida);
+void RegistraCriarReferencia(CLI::App& app, int& codigoSaida);
 
 }  // namespace zyl::cli

@@ -6,12 +6,6 @@
 #include "cli/comandos.h"
 #include "cli/comum.h"
 
-namespace zyl::cli {
-// The "atualizar" command lives in a file of its own; the program links
-// without it (a weak declaration), so it is registered only when present.
-void RegistraAtualizar(CLI::App& app, int& codigoSaida) __attribute__((weak));
-}  // namespace zyl::cli
-
 int main(int argc, char** argv) {
   zyl::cli::IniciaPrograma();
   zyl::cli::InstalaSinais();
@@ -21,7 +15,9 @@ int main(int argc, char** argv) {
   int codigo = zyl::cli::kSucesso;
   zyl::cli::RegistraBases(app, codigo);
   zyl::cli::RegistraSincronizar(app, codigo);
-  if (zyl::cli::RegistraAtualizar) zyl::cli::RegistraAtualizar(app, codigo);
+  zyl::cli::RegistraAtualizar(app, codigo);
+  zyl::cli::RegistraBackup(app, codigo);
+  zyl::cli::RegistraCriarReferencia(app, codigo);
 
   // A first word that is neither an option nor a command is named, with the
   // commands there are (the parser would only say that one is required).
