@@ -102,7 +102,7 @@ void TfrmMain::btnCriaDolarClick() {
 
 void TfrmMain::GravaLogAntesDoRelatorio() {
   // While a run works, the log belongs to it (it saves it itself).
-  if (executando()) return;
+  if (executando() || servicos_.MemoLog.empty()) return;
   servicos_.eLogFilename = S(eLogFilename->text());
   servicos_.GravaLog();
 }
@@ -120,9 +120,13 @@ void TfrmMain::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  // The log is saved when it holds something (an empty log is not written
+  // over an earlier run's file).
   try {
-    servicos_.eLogFilename = S(eLogFilename->text());
-    servicos_.GravaLog();
+    if (!servicos_.MemoLog.empty()) {
+      servicos_.eLogFilename = S(eLogFilename->text());
+      servicos_.GravaLog();
+    }
   } catch (...) {
     MostraExcecao(ExcecaoAtual());
   }

@@ -219,5 +219,26 @@ TEST(RelatorioDeErro, ErroNumEventoMostraORelatorioComOLogGravado) {
   EXPECT_NE(ss.str().find("linha antes do erro"), std::string::npos);
 }
 
+TEST(RelatorioDeErro, CatalogoQueNaoAbreNaPartida) {
+  const std::string dir = teste::DirTemp();
+  setenv("ZYL_WINDIR", dir.c_str(), 1);  // no ZYLBASE.CDS there
+  TfrmMain w({"zyl-atualizador"});
+  w.show();
+  EXPECT_FALSE(w.erroCatalogo().empty());
+  Modais m;
+  QString texto;
+  m.depois([&](QWidget* dlg) {
+    if (auto* d = qobject_cast<TfrmExceptionDialog*>(dlg)) texto = d->TextMemo->toPlainText();
+    dlg->close();
+  });
+  w.MostraAvisosDeInicio();
+  EXPECT_TRUE(m.todasRespondidas());
+  EXPECT_TRUE(texto.contains("ZYLBASE.CDS")) << texto.toStdString();
+  // The wizard goes on with an empty grid; a typed base can still be used.
+  EXPECT_EQ(w.DBGrid1->rowCount(), 0);
+  EXPECT_TRUE(w.btnNext->isEnabled());
+  EXPECT_TRUE(w.BasesSelecionadas().empty());
+}
+
 }  // namespace
 }  // namespace zyl::app

@@ -3,6 +3,7 @@
 // closing the window during a run waits for its end.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/frm_exception.h"
 #include "app/frm_main.h"
+#include "db/fb.h"
 #include "modais.h"
 #include "testsupport/fixtures.h"
 
@@ -28,10 +31,13 @@ std::string Le(const std::string& arquivo) {
 
 // A customer database of an older release and the reference copy $ZYL.FDB
 // beside it, and a catalogue naming the customer database.
-std::string BasesDemo() {
+// `extra`: one more script for the customer database.
+std::string BasesDemo(const std::string& extra = {}) {
   const std::string dados = teste::DirTemp();
   const std::string demo = std::string(ZYL_SOURCE_DIR) + "/demo/";
-  teste::CriaBase(dados + "/ZYL.GDB", {"aplicacao.sql", demo + "cliente.sql"});
+  std::vector<std::string> cliente{"aplicacao.sql", demo + "cliente.sql"};
+  if (!extra.empty()) cliente.push_back(extra);
+  teste::CriaBase(dados + "/ZYL.GDB", cliente);
   teste::CriaBase(dados + "/$ZYL.FDB", {"aplicacao.sql", demo + "referencia.sql"});
   teste::DirConfiguracao("", {"Descricao=\"Demonstração\" CAMINHO=\"" + dados +
                               "/\" Servidor=\"\" BASEDADOS=\"ZYL.GDB\" FBUSERNAME=\"SYSDBA\""});
@@ -131,6 +137,84 @@ TEST(Execucao, FecharDuranteAExecucaoEsperaOFim) {
   EXPECT_FALSE(fechouAntes);
   EXPECT_TRUE(teste::EsperaAte([&] { return !w.isVisible(); }, 5000));
   EXPECT_NE(Le(log).find("Fim Atualização - duração "), std::string::npos);
+}
+
+TEST(Execucao, CopiaDeReferenciaLocalizadaPeloDialogo) {
+  const std::string dados = BasesDemo();
+  const std::string outra = teste::DirTemp() + "/ref.fdb";
+  std::filesystem::rename(dados + "/$ZYL.FDB", outra);
+  TfrmMain w({"zyl-atualizador"});
+  VaiParaAtualizacao(w, dados + "/Atualiza.txt");
+  Modais m;
+  m.caixa(QMessageBox::Yes).arquivo(QString::fromStdString(outra)).caixa(QMessageBox::Ok);
+  w.btnIniciarAtualizacao->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }, 300000));
+  EXPECT_EQ(m.textos, (std::vector<std::string>{"Confirma Atualizar esta Base ?", "Localizar $ZYL.FDB",
+                                                "Atualização Finalizada !!!"}));
+  EXPECT_EQ(w.PageControl->currentWidget(), w.Finish);
+  EXPECT_TRUE(std::filesystem::exists(outra));
+}
+
+TEST(Execucao, UsuariosConectadosCanceladosParamAExecucao) {
+  const std::string sql = teste::DirTemp() + "/login.sql";
+  std::ofstream(sql) << "INSERT INTO GLOGIN (USUARIO, COMPUTADOR) VALUES ('MARIA', 'CAIXA-01');\nCOMMIT;\n";
+  const std::string dados = BasesDemo(sql);
+  // Another user of the customer database.
+  db::Conexao outro(teste::Parametros(dados + "/ZYL.GDB"));
+  outro.abre();
+
+  TfrmMain w({"zyl-atualizador"});
+  const std::string log = dados + "/Atualiza.txt";
+  VaiParaAtualizacao(w, log);
+  w.CHE_COPIA->setChecked(false);
+  Modais m;
+  QString rotulo, usuario;
+  m.caixa(QMessageBox::Yes).depois([&](QWidget*) {
+    rotulo = w.frmUsuarios->lblConexoes->text();
+    usuario = w.frmUsuarios->Grid->item(0, 0)->text();
+    w.frmUsuarios->BitBtn2->click();
+  });
+  w.btnIniciarAtualizacao->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }, 300000));
+  outro.fecha();
+  EXPECT_EQ(m.textos, (std::vector<std::string>{"Confirma Atualizar esta Base ?", "Atenção"}));
+  EXPECT_EQ(rotulo, "Existem 1 conexões ativas neste banco.");
+  EXPECT_EQ(usuario, "MARIA");
+  EXPECT_EQ(w.PageControl->currentWidget(), w.Step3);
+  EXPECT_TRUE(w.ButtonBar->isEnabled());
+  const std::string texto = Le(log);
+  EXPECT_NE(texto.find("Usuários no Sistema"), std::string::npos);
+  EXPECT_NE(texto.find("Nao foi Possivel Atualizar..."), std::string::npos);
+  EXPECT_EQ(texto.find("Fim Atualização"), std::string::npos);
+}
+
+TEST(Execucao, ErroDaExecucaoTerminaNoRelatorioComOLogGravado) {
+  // Files that are no databases: connecting fails.
+  const std::string dados = teste::DirTemp();
+  std::ofstream(dados + "/ZYL.GDB") << "não é uma base";
+  std::ofstream(dados + "/$ZYL.FDB") << "nem esta";
+  teste::DirConfiguracao("[Atualizador]\nCopia Automatica=0\n",
+                         {"Descricao=\"Quebrada\" CAMINHO=\"" + dados + "/\" Servidor=\"\" BASEDADOS=\"ZYL.GDB\""});
+  TfrmMain w({"zyl-atualizador"});
+  const std::string log = dados + "/Atualiza.txt";
+  VaiParaAtualizacao(w, log);
+  Modais m;
+  bool logAntes = false;
+  QString texto;
+  m.caixa(QMessageBox::Yes).depois([&](QWidget* d) {
+    logAntes = std::filesystem::exists(log);
+    if (auto* r = qobject_cast<TfrmExceptionDialog*>(d)) texto = r->TextMemo->toPlainText();
+    d->close();
+  });
+  w.btnIniciarAtualizacao->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas() && !QApplication::activeModalWidget(); },
+                               300000));
+  EXPECT_TRUE(logAntes);
+  EXPECT_TRUE(texto.startsWith("Ocorreu um erro durante a execução deste Programa.")) << texto.toStdString();
+  EXPECT_EQ(w.PageControl->currentWidget(), w.Step3);
+  EXPECT_TRUE(w.ButtonBar->isEnabled());
+  EXPECT_TRUE(w.btnIniciarAtualizacao->isEnabled());
+  EXPECT_NE(Le(log).find("Base: Quebrada"), std::string::npos);
 }
 
 }  // namespace
