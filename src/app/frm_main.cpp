@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
@@ -33,6 +34,8 @@ TfrmMain::TfrmMain(const QStringList& argumentos, QWidget* pai)
   // The size of the pages with the default fonts, never below the classic
   // 501 x 353; then fixed.
   setFixedSize(sizeHint().expandedTo(QSize(501, 353)));
+
+  if (QScreen* tela = screen()) move(tela->availableGeometry().center() - rect().center());
 
   frmUsuarios = new TfrmUsuarios(this);
   frmVersao = new TfrmVersao(this);
