@@ -17,3 +17,7 @@ INSERT INTO GPARAMETROS (CODEMPRESA, PARAMETRO, MENUPAI, ORDEM, PARVALOR, PARDES
 INSERT INTO GMSG VALUES (1, 'Cliente sem limite', 'Ajuste o limite de crédito', 'A', 'S');
 INSERT INTO GMSG VALUES (2, 'Produto d''outro depósito', 'Transfira o produto', 'A', NULL);
 COMMIT;
+-- The report generator's item table, whose key the post-update trigger fills.
+CREATE GENERATOR ITEM_ID_GEN;
+CREATE TABLE RB_ITEM (ITEM_ID INTEGER NOT NULL, DESCRICAO VARCHAR(60), CONSTRAINT PK_RB_ITEM PRIMARY KEY (ITEM_ID));
+COMMIT;

@@ -44,6 +44,8 @@ TEST_F(AtualizacaoTest, OneBaseIsUpdatedBetweenItsHeaderAndTrailer) {
   EXPECT_TRUE(TemColuna(dir + "ZYL.GDB", "CLIENTE", "CIDADE"));
   EXPECT_EQ(Em(dir + "ZYL.GDB", "SELECT COUNT(*) FROM PEDIDO"), Linhas{"0"});
   EXPECT_EQ(Em(dir + "ZYL.GDB", "SELECT COUNT(*) FROM CLIENTE"), Linhas{"2"});
+  EXPECT_EQ(Em(dir + "ZYL.GDB", "SELECT VERSAO_BASE FROM GDIVERSOS"), Linhas{"20.01.01"});
+  EXPECT_EQ(s.vErrorsCount, 0) << s.VErro_SQL;
 
   EXPECT_FALSE(fs::exists(dir + "$ZYL.FDB"));  // the reference copy is deleted
   EXPECT_EQ(tela.perguntas.front(), "Confirma Atualizar esta Base ?");
