@@ -2,6 +2,10 @@
 // as separate processes without a terminal.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -186,6 +190,41 @@ TEST_F(AtualizarTest, CriarReferenciaStampsTheGivenVersion) {
   EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
   EXPECT_EQ(Consulta(dir + support::ArquivoDolar, "SELECT VERSAO_BASE FROM GDIVERSOS"), Linhas{"20.02.00"});
   EXPECT_EQ(Consulta(dir + "ZYL.PRG", "SELECT VERSAO_BASE FROM GDIVERSOS"), Linhas{"20.02.00"});
+}
+
+TEST_F(AtualizarTest, LoggedInUsersStopTheRunWithoutATerminal) {
+  ZYL_REQUER_SERVIDOR();
+  const char* d = std::getenv("ZYL_FBSERVER_DIR");
+  const std::string dir = std::string(d && *d ? d : "/tmp/zyl-fbserver-db") + "/" + std::to_string(getpid()) +
+                          "-cli-logins/";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::permissions(dir, fs::perms::all);
+  CriaBase("localhost:" + dir + "ZYL.GDB", {"aplicacao.sql", "atualizacao_alvo.sql", "atualizacao_logins.sql"});
+  CriaBase("localhost:" + dir + support::ArquivoDolar, kReferencia);
+  // Another program attached to the target while the command runs.
+  const std::string alvo = "localhost:" + dir + "ZYL.GDB";
+  FILE* outro = popen(("exec isql-fb -q -user SYSDBA -password " + Aspas(Senha()) + " " + Aspas(alvo) +
+                       " >/dev/null 2>&1")
+                          .c_str(),
+                      "w");
+  ASSERT_NE(outro, nullptr);
+  for (int i = 0; i < 100; ++i) {
+    if (Consulta(alvo, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0") == Linhas{"2"}) break;
+    usleep(100000);
+  }
+  const Resultado r = Roda("atualizar --servidor localhost --caminho " + dir + " --sim --sem-backup");
+  pclose(outro);
+  EXPECT_EQ(r.codigo, 4) << r.saida << r.erros;
+  EXPECT_NE(r.erros.find("MARIA\tCAIXA-01"), std::string::npos) << r.erros;
+  const std::string log = Log();
+  EXPECT_NE(log.find("Pergunta: Existem 1 conexões ativas neste banco. Resposta: Cancelar (sem terminal)\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Nao foi Possivel Atualizar...\r\n"), std::string::npos);
+  EXPECT_FALSE(TemCidade(alvo));
+  EXPECT_TRUE(fs::exists(dir + support::ArquivoDolar));
+  fs::remove_all(dir);
 }
 
 }  // namespace
