@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,64 @@ TEST(Execucao, ErroDaExecucaoTerminaNoRelatorioComOLogGravado) {
   EXPECT_TRUE(w.ButtonBar->isEnabled());
   EXPECT_TRUE(w.btnIniciarAtualizacao->isEnabled());
   EXPECT_NE(Le(log).find("Base: Quebrada"), std::string::npos);
+}
+
+TEST(Execucao, BotaoDeBackup) {
+  const std::string dados = BasesDemo();
+  TfrmMain w({"zyl-atualizador"});
+  VaiParaAtualizacao(w, dados + "/Atualiza.txt");
+  w.btnCopia->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando(); }));
+  EXPECT_TRUE(std::filesystem::exists(dados + "/Backup/ZYL.GDB"));
+  // A second copy on the same day asks first.
+  Modais m;
+  m.caixa(QMessageBox::No);
+  w.btnCopia->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }));
+  EXPECT_EQ(m.textos, std::vector<std::string>{"Ja foi feito backup nesta data. Confirma sobrepor o arquivo ?"});
+  EXPECT_TRUE(w.btnCopia->isEnabled());
+}
+
+TEST(Execucao, PreparacaoDaReferenciaComOVersaoDaBase) {
+  const std::string dados = teste::DirTemp();
+  const std::string demo = std::string(ZYL_SOURCE_DIR) + "/demo/";
+  teste::CriaBase(dados + "/ZYLTMP.FDB", {"aplicacao.sql"});
+  teste::CriaBase(dados + "/ZYL.PRG", {"aplicacao.sql", demo + "referencia.sql"});
+  teste::DirConfiguracao("", {});
+  TfrmMain w({"zyl-atualizador", "cria"});
+  w.show();
+  for (int i = 0; i < 3; ++i) w.btnNext->click();
+  w.PageControl1->setCurrentIndex(1);
+  w.EDCAMINHO->setText(QString::fromStdString(dados + "/"));
+  w.btnNext->click();
+  ASSERT_EQ(w.PageControl->currentWidget(), w.Step3);
+  w.eLogFilename->setText(QString::fromStdString(dados + "/Atualiza.txt"));
+  ASSERT_FALSE(w.btnCriaDolar->isHidden());
+
+  Modais m;
+  QString mostrado;
+  bool abasDesligadas = false;
+  m.depois([&](QWidget*) {
+     abasDesligadas = !w.PageControl1->isEnabled();
+     mostrado = w.frmVersao->edit1->displayText();
+     w.frmVersao->edit1->selectAll();
+     QTest::keyClicks(w.frmVersao->edit1, "141100");
+     w.frmVersao->BtnOk->click();
+   }).caixa(QMessageBox::Ok);
+  w.btnCriaDolar->click();
+  ASSERT_TRUE(teste::EsperaAte([&] { return !w.executando() && m.todasRespondidas(); }, 300000));
+  EXPECT_EQ(m.textos, (std::vector<std::string>{"Versão da Base", "Arquivo Dólar Criado !!!"}));
+  EXPECT_EQ(mostrado, "14.10.00");
+  EXPECT_TRUE(abasDesligadas);
+  EXPECT_TRUE(w.PageControl1->isEnabled());
+  EXPECT_EQ(w.PageControl->currentWidget(), w.Finish);
+
+  db::Conexao ref(teste::Parametros(dados + "/$ZYL.FDB"));
+  ref.abre();
+  EXPECT_EQ(teste::Valor(ref, "SELECT VERSAO_BASE FROM GDIVERSOS"), "14.11.00");
+  db::Conexao mestre(teste::Parametros(dados + "/ZYL.PRG"));
+  mestre.abre();
+  EXPECT_EQ(teste::Valor(mestre, "SELECT VERSAO_BASE FROM GDIVERSOS"), "14.11.00");
 }
 
 }  // namespace
