@@ -8,7 +8,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 pkgs=(build-essential cmake pkg-config libgtest-dev libcli11-dev libsimpleini-dev libssl-dev
       libboost-dev firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server
       firebird3.0-utils firebird3.0-examples
-      qt6-base-dev libboost-stacktrace-dev
+      qt6-base-dev qt6-translations-l10n libboost-stacktrace-dev
       xvfb xauth fonts-dejavu-core)
 
 missing=()

@@ -139,6 +139,8 @@ class TfrmMain : public QWidget {
   // runs on this thread once it is over.
   void Executa(std::function<void()> trabalho, std::function<void()> fim);
   void FimTrabalho();
+  // Notes the error that ended the update run or the preparation.
+  void ErroDoTrabalho();
 
   TelaJanela tela_;
   run::Servicos servicos_;

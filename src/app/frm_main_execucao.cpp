@@ -54,10 +54,16 @@ void TfrmMain::FimTrabalho() {
   if (erroTrabalho_) {
     InfoExcecao e = *erroTrabalho_;
     erroTrabalho_.reset();
+    if (e.controles.empty()) e.controles = ControlesAtivos();
     MostraExcecao(e);
   }
   emit trabalhoTerminado();
   if (fecharAoTerminar_) close();
+}
+
+void TfrmMain::ErroDoTrabalho() {
+  // On the worker thread, so that the report shows its stack and identifier.
+  erroTrabalho_ = ErroComMensagem("zyl::run::Atualizacao", atualizacao_->erro(), "Atualização");
 }
 
 void TfrmMain::btnIniciarAtualizacaoClick() {
@@ -74,13 +80,14 @@ void TfrmMain::btnIniciarAtualizacaoClick() {
   o.CHEVERCONN = CHEVERCONN->isChecked();
   o.chkExcluirDollar = chkExcluirDollar->isChecked();
   auto fim = std::make_shared<run::FimAtualizacao>(run::FimAtualizacao::NaoConfirmada);
-  Executa([this, bases, o, fim] { *fim = atualizacao_->Executa(bases, o); },
-          [this, fim] {
-            if (*fim == run::FimAtualizacao::Erro)
-              MostraExcecao(ErroComMensagem("zyl::run::Atualizacao", atualizacao_->erro(), "Atualização"));
-            else if (*fim == run::FimAtualizacao::ParadaAntecipada)
-              EncerraPrograma();
-          });
+  Executa(
+      [this, bases, o, fim] {
+        *fim = atualizacao_->Executa(bases, o);
+        if (*fim == run::FimAtualizacao::Erro) ErroDoTrabalho();
+      },
+      [this, fim] {
+        if (*fim == run::FimAtualizacao::ParadaAntecipada) EncerraPrograma();
+      });
 }
 
 void TfrmMain::btnCopiaClick() {
@@ -92,12 +99,11 @@ void TfrmMain::btnCopiaClick() {
 void TfrmMain::btnCriaDolarClick() {
   if (executando()) return;
   const support::BaseSelecionada base = BaseAtual();
-  auto fim = std::make_shared<run::FimAtualizacao>(run::FimAtualizacao::Concluida);
-  Executa([this, base, fim] { *fim = atualizacao_->CriaReferencia(base); },
-          [this, fim] {
-            if (*fim == run::FimAtualizacao::Erro)
-              MostraExcecao(ErroComMensagem("zyl::run::Atualizacao", atualizacao_->erro(), "Atualização"));
-          });
+  Executa(
+      [this, base] {
+        if (atualizacao_->CriaReferencia(base) == run::FimAtualizacao::Erro) ErroDoTrabalho();
+      },
+      {});
 }
 
 void TfrmMain::GravaLogAntesDoRelatorio() {

@@ -3,10 +3,12 @@
 
 #include "app/excecoes.h"
 #include "app/frm_main.h"
+#include "app/traducao.h"
 
 int main(int argc, char** argv) {
   zyl::app::Aplicacao app(argc, argv);
   QApplication::setApplicationName("ZYL Atualizador");
+  zyl::app::InstalaTraducao(app);
   zyl::app::InstalaTerminate();
   try {
     zyl::app::TfrmMain frmMain(QApplication::arguments());

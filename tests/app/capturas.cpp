@@ -13,6 +13,7 @@
 #include "app/excecoes.h"
 #include "app/frm_exception.h"
 #include "app/frm_main.h"
+#include "app/traducao.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void Grava(QWidget* w, const QString& nome) {
 int main(int argc, char** argv) {
   zyl::app::Aplicacao app(argc, argv);
   QApplication::setApplicationName("ZYL Atualizador");
+  zyl::app::InstalaTraducao(app);
   if (argc < 2) {
     std::fprintf(stderr, "uso: zyl-capturas DIR\n");
     return 2;
