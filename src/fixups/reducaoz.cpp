@@ -160,6 +160,10 @@ void Reparos::NumeraReducoes(const std::vector<Fechamento>& fechamentos) {
     }
   };
 
+  // Progress on the item bar: a large table takes a while.
+  const int total = static_cast<int>(fechamentos.size());
+  s.BarraItens(total, 0);
+  int feitos = 0;
   int64_t contador = 1;
   int64_t empresa = fechamentos.empty() ? 0 : fechamentos.front().empresa;
   for (const Fechamento& f : fechamentos) {
@@ -170,6 +174,7 @@ void Reparos::NumeraReducoes(const std::vector<Fechamento>& fechamentos) {
     executa(atualizaZ, "TREDUCAOZ", contador, f, "Erro Atualizando ID da tabela TREDUCAOZ !");
     executa(atualizaItem, "TREDUCAOZITEM", contador, f, "Erro Atualizando ID da Tabela TREDUCAOZITEM !");
     ++contador;
+    if (++feitos % 500 == 0 || feitos == total) s.PosicaoItens(feitos);
   }
 }
 

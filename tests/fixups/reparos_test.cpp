@@ -105,6 +105,9 @@ TEST_F(Reparos, ClosingsAreNumberedPerCompanyAndEveryFailedRowIsReported) {
   // The column stays nullable: its rows could not be numbered.
   EXPECT_FALSE(NaoNulo("TREDUCAOZITEM", "IDREDUCAOZ"));
   EXPECT_EQ(s.vErrorsCount, 1 + 3 + 1);  // the key, three rows, SET NOT NULL
+  ASSERT_FALSE(tela.itens.empty());  // progress on the item bar
+  EXPECT_EQ(tela.itens.back().maximo, 3);
+  EXPECT_EQ(tela.itens.back().posicao, 3);
 }
 
 TEST_F(Reparos, SystemTableWritesBecomeDdlOnlyWhereTheColumnNeedsIt) {
