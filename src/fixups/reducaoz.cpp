@@ -53,6 +53,10 @@ class IndicesTemporarios {
  private:
   void Cria(const std::string& nome, const char* tabela) {
     try {
+      c_.executa("DROP INDEX " + nome);  // left by an interrupted run
+    } catch (const std::exception&) {
+    }
+    try {
       c_.executa("CREATE INDEX " + nome + " ON " + tabela + " (CODEMPRESA,CODPONTOVENDA,DATAMOVIMENTO)");
       criados_.push_back(nome);
     } catch (const std::exception&) {
