@@ -1,5 +1,6 @@
 #include "run/atualizacao.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -36,6 +37,25 @@ std::string Duracao(long segundos) {
   std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld", segundos / 3600, segundos / 60 % 60, segundos % 60);
   return b;
 }
+
+// Tells the measurer the time of one stage when it ends.
+class Etapa {
+ public:
+  Etapa(const Atualizacao::Medidor& m, const BaseSelecionada& b, const char* nome)
+      : m_(m), b_(b), nome_(nome), inicio_(std::chrono::steady_clock::now()) {}
+  ~Etapa() { termina(); }
+  void termina() {
+    if (!m_ || !nome_) return;
+    m_(b_, nome_, std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count());
+    nome_ = nullptr;
+  }
+
+ private:
+  const Atualizacao::Medidor& m_;
+  const BaseSelecionada& b_;
+  const char* nome_;
+  std::chrono::steady_clock::time_point inicio_;
+};
 
 void Desconecta(db::Conexao& c) {
   try {
@@ -136,7 +156,10 @@ FimAtualizacao Atualizacao::Executa(const std::vector<BaseSelecionada>& bases, c
     support::GravaCopiaAutomatica(arquivoIni_, o.CHE_COPIA);
     if (!s_.VVersaoNova.empty()) support::GravaVersaoAtual(arquivoIni_, s_.VVersaoNova);
     if (o.CHE_COPIA)
-      for (const BaseSelecionada* b : fila) Backup(*b);
+      for (const BaseSelecionada* b : fila) {
+        Etapa etapa(medidor_, *b, "backup");
+        Backup(*b);
+      }
 
     for (size_t i = 0; i < fila.size(); ++i) {
       FimAtualizacao r = AtualizaBase(*fila[i], o);
@@ -170,6 +193,7 @@ FimAtualizacao Atualizacao::AtualizaBase(const BaseSelecionada& base, const Opco
   referencia.database = support::GetConexao(base, ArquivoDolar);
   Credenciais(referencia, base);
 
+  Etapa verificacoes(medidor_, base, "verificações");
   const int NumConexoes = (o.CHEVERCONN && !support::GetUsuarioFB(base).empty()) ? ContaConexoes(alvo) : 0;
   const std::time_t inicio = std::time(nullptr);
   s_.AddLog("Início da Atualização em " + DataHora(inicio) + "------------");
@@ -192,15 +216,29 @@ FimAtualizacao Atualizacao::AtualizaBase(const BaseSelecionada& base, const Opco
     return Encerra(FimAtualizacao::UsuariosConectados, "");
   }
 
+  verificacoes.termina();
+
   s_.VAtualizando = true;
   schema::Estrutura estrutura(s_);
   fixups::Correcoes correcoes(s_, estrutura);
-  if (!correcoes.BeforeUpdate())
-    return Encerra(FimAtualizacao::ParadaAntecipada,
-                   "Atualização encerrada pelo operador antes das correções; a base não foi atualizada");
-  if (o.CHERECRIAINDICES) RemoveChavesIndices(s_);
-  estrutura.AtualizaEstrutura();
-  correcoes.AfterUpdate();
+  {
+    Etapa etapa(medidor_, base, "BeforeUpdate");
+    if (!correcoes.BeforeUpdate())
+      return Encerra(FimAtualizacao::ParadaAntecipada,
+                     "Atualização encerrada pelo operador antes das correções; a base não foi atualizada");
+  }
+  if (o.CHERECRIAINDICES) {
+    Etapa etapa(medidor_, base, "remoção");
+    RemoveChavesIndices(s_);
+  }
+  {
+    Etapa etapa(medidor_, base, "sincronização");
+    estrutura.AtualizaEstrutura();
+  }
+  {
+    Etapa etapa(medidor_, base, "AfterUpdate");
+    correcoes.AfterUpdate();
+  }
 
   s_.Database1.fecha();
   s_.Database2.fecha();

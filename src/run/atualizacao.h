@@ -7,6 +7,7 @@
 // the preparation of the reference database. Every question, message, dialog
 // and progress report goes through the front end (`Servicos::tela()`), so the
 // wizard and the command line drive the same run.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ class Atualizacao {
   // Directory + file name of the database the run connects to for `base`:
   // the file checks and the backup use this same file.
   std::string ArquivoAlvo(const support::BaseSelecionada& base) const;
+  // Told the wall time of each stage of a run, per base: "backup",
+  // "verificações" (attachment count, connections, connected users),
+  // "BeforeUpdate", "remoção", "sincronização", "AfterUpdate". For
+  // measurements; none by default.
+  using Medidor = std::function<void(const support::BaseSelecionada& base, const std::string& etapa, double segundos)>;
+  void DefineMedidor(Medidor m) { medidor_ = std::move(m); }
+
   // Whether the run skips `base` (a reserved base: catalogue description
   // holding "PROGRA" on the server of the reserved-base address setting).
   bool Reservada(const support::BaseSelecionada& base) const;
@@ -81,6 +89,7 @@ class Atualizacao {
   std::string nomeArquivo_;       // file name for bases that do not name one
   std::string nomeArquivoFixo_;   // set by DefineNomeArquivo
   std::string usuarioPadrao_, senhaPadrao_;  // credentials of bases that give no user
+  Medidor medidor_;
 };
 
 }  // namespace zyl::run
