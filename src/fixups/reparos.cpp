@@ -1,10 +1,8 @@
 #include "fixups/reparos.h"
 
-#include <optional>
 #include <utility>
 #include <vector>
 
-#include "support/texto.h"
 #include "support/utils.h"
 
 namespace zyl::fixups {
