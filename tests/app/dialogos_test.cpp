@@ -187,6 +187,25 @@ TEST(RelatorioDeErro, LinhasDoRelatorioECopia) {
   EXPECT_TRUE(std::equal(texto.begin(), texto.end(), copiado.begin()));
   EXPECT_EQ(copiado[texto.size()], "");
   EXPECT_TRUE(std::equal(r.begin(), r.end(), copiado.begin() + texto.size() + 1));
+
+  // "&Finalizar" ends the program.
+  bool finalizou = false;
+  DefineFinalizacao([&] { finalizou = true; });
+  d.btnFinalizar->click();
+  DefineFinalizacao([] { std::_Exit(1); });
+  EXPECT_TRUE(finalizou);
+}
+
+TEST(RelatorioDeErro, ErroComORelatorioAbertoUsaACaixaSimples) {
+  Modais m;
+  m.depois([](QWidget*) { QTimer::singleShot(0, [] { throw std::runtime_error("segundo erro"); }); })
+      .caixa(QMessageBox::Ok)
+      .depois([](QWidget* d) { d->close(); });
+  QTimer::singleShot(0, [] { throw std::runtime_error("primeiro erro"); });
+  EXPECT_TRUE(teste::EsperaAte([&] { return m.todasRespondidas() && !QApplication::activeModalWidget(); }, 10000));
+  ASSERT_EQ(m.textos.size(), 3u);
+  EXPECT_EQ(m.textos[0], "ZYL Atualizador - erro da aplicação");
+  EXPECT_EQ(m.textos[1], "segundo erro.");
 }
 
 TEST(RelatorioDeErro, ErroNumEventoMostraORelatorioComOLogGravado) {
