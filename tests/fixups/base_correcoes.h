@@ -16,9 +16,12 @@ namespace zyl::teste {
 class BaseCorrecoes : public ParDeBases {
  protected:
   void SetUp() override {
+    if (NoServidor()) ZYL_REQUER_SERVIDOR();
     Prepara({"aplicacao.sql", "correcoes_esquema.sql", "correcoes_referencia.sql"},
-            {"aplicacao.sql", "correcoes_esquema.sql", "correcoes_dados.sql"});
+            {"aplicacao.sql", "correcoes_esquema.sql", "correcoes_dados.sql"}, NoServidor());
   }
+  // Whether the target lives on the loopback server (else: embedded).
+  virtual bool NoServidor() const { return false; }
 
   // Runs statements on the target and commits them.
   void NoAlvoExecuta(const std::vector<std::string>& sqls) {

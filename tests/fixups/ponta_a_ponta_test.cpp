@@ -116,5 +116,18 @@ TEST_F(PontaAPonta, ASecondRunReportsNoFailureAndLeavesMetadataAndDataAsTheyWere
   EXPECT_FALSE(ComecandoCom(Log(), "Excluindo Chave").empty());
 }
 
+class PontaAPontaServidor : public teste::BaseCorrecoes {
+  bool NoServidor() const override { return true; }
+};
+
+TEST_F(PontaAPontaServidor, TheSameRunThroughTheServerEndsAtTheReferenceVersion) {
+  EXPECT_EQ(Atualiza(), 0);
+  EXPECT_EQ(s.vErrorsCount, 2);  // the two columns of the old closing key, as embedded
+  EXPECT_EQ(NoAlvo("SELECT VERSAO_BASE FROM GDIVERSOS"), std::vector<std::string>{"14.10.01"});
+  EXPECT_EQ(NoAlvo("SELECT COUNT(*) FROM TREDUCAOZITEM WHERE IDREDUCAOZ IS NOT NULL"), std::vector<std::string>{"4"});
+  EXPECT_EQ(Atualiza(), 0);
+  EXPECT_EQ(s.vErrorsCount, 0);
+}
+
 }  // namespace
 }  // namespace zyl
