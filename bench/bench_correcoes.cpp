@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
       piso = t.segundos();
       int64_t semNumero = Conta(c, "SELECT COUNT(*) FROM TREDUCAOZITEM WHERE IDREDUCAOZ IS NULL");
       c.fecha();
-      Linha("piso: EXECUTE BLOCK numerando as mesmas linhas", piso, 0, static_cast<int>(semNumero));
+      Linha("piso: um EXECUTE BLOCK numerando as linhas", piso, 0, static_cast<int>(semNumero));
     }
 
     // AjustaReducaoZ alone.
