@@ -31,6 +31,7 @@
 #include "refdata/referencia.h"
 #include "run/servicos.h"
 #include "schema/estrutura.h"
+#include "schema/relatorio.h"
 
 using namespace zyl;
 using namespace zyl::bench;
@@ -136,6 +137,21 @@ int UmEstrutura(const Arquivos& a, const std::string& tipo) {
     }
   }
   Resultado("total", Fixo(total, 3));
+  // The report of differences that closes AtualizaEstrutura.
+  {
+    Cronometro cr;
+    std::vector<std::string> linhas;
+    try {
+      linhas = schema::RelatorioDiferencas(s);
+    } catch (const std::exception& ex) {
+      std::string erro = ex.what();
+      for (auto& ch : erro)
+        if (ch == '\n') ch = ' ';
+      Resultado("erro_relatorio", erro);
+    }
+    Resultado("relatorio", Fixo(cr.segundos(), 3));
+    Resultado("relatorio_linhas", std::to_string(linhas.size()));
+  }
   Cronometro cf;
   s.Database1.fecha();
   s.Database2.fecha();
@@ -394,6 +410,10 @@ int UmDados(const Arquivos& a, const std::string& tipo) {
 
 using Mapa = std::map<std::string, std::string>;
 
+// Steps 1 to 7 and the report against the identical target, for the summary
+// of the whole pipeline printed with steps 8 to 15.
+double g_identico17 = -1, g_relatorioIdentico = -1;
+
 std::string Executavel() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -455,7 +475,8 @@ void RelatorioEstrutura(const Arquivos& a) {
   std::string cab = Coluna("alvo", 10, false);
   for (const char* p : kPassosEstrutura) cab += " | " + Coluna(p, 13);
   cab += " | " + Coluna("1-7 total", 9) + " | " + Coluna("isql -x ref+alvo", 16) + " | " + Coluna("razão", 6) + " | " +
-         Coluna("falhas", 6) + " | " + Coluna("DDL", 5) + " | " + Coluna("mem MiB ini/fim/pico", 20) + " | " + Coluna("heap KiB ini/pico", 15);
+         Coluna("falhas", 6) + " | " + Coluna("DDL", 5) + " | " + Coluna("mem MiB ini/fim/pico", 20) + " | " + Coluna("heap KiB ini/pico", 15) +
+         " | " + Coluna("relatório s/linhas", 18);
   std::printf("%s\n%s\n", cab.c_str(), std::string(cab.size(), '-').c_str());
   for (size_t i = 0; i < res.size(); ++i) {
     const Mapa& m = res[i];
@@ -470,8 +491,13 @@ void RelatorioEstrutura(const Arquivos& a) {
          Coluna(isql > 0 ? Fixo(total / isql, 2) : "?", 6) + " | " + Coluna(m.count("falhas") ? m.at("falhas") : "?", 6) +
          " | " + Coluna(m.count("ddl") ? m.at("ddl") : "?", 5) + " | " +
          Coluna(Mb(m, "memoria_inicio") + "/" + Mb(m, "memoria_fim") + "/" + Mb(m, "pico"), 20) + " | " +
-         Coluna(Kb(m, "heap_inicio") + "/" + Kb(m, "heap_pico"), 15);
+         Coluna(Kb(m, "heap_inicio") + "/" + Kb(m, "heap_pico"), 15) + " | " +
+         Coluna(Fixo(Num(m, "relatorio"), 3) + "/" + (m.count("relatorio_linhas") ? m.at("relatorio_linhas") : "?"), 18);
     std::printf("%s\n", l.c_str());
+    if (std::string(tipos[i].chave) == "identico") {
+      g_identico17 = total;
+      g_relatorioIdentico = Num(m, "relatorio");
+    }
   }
   std::printf("\n");
   for (size_t i = 0; i < res.size(); ++i) {
@@ -526,6 +552,14 @@ void RelatorioDados(const Arquivos& a) {
     l += " | " + Coluna(Fixo(totais[i], 3), 22) + " | " + Coluna("", 6) + " | " + Coluna(Fixo(pisos[i], 3), 7) + " | " +
          Coluna(pisos[i] > 0 ? Fixo(totais[i] / pisos[i], 1) : "-", 6);
   std::printf("%s\n\n", l.c_str());
+  // Identical schema: steps 1 to 7 against a copy of the reference, steps 8
+  // to 15 against a full copy, with and without the report of differences.
+  if (g_identico17 >= 0 && g_relatorioIdentico >= 0) {
+    const double sem = g_identico17 + totais[1];
+    std::printf("esquema idêntico, passos 1 a 15: %s s; com o relatório de diferenças (%s s): %s s, razão %s\n\n",
+                Fixo(sem, 3).c_str(), Fixo(g_relatorioIdentico, 3).c_str(), Fixo(sem + g_relatorioIdentico, 3).c_str(),
+                Fixo((sem + g_relatorioIdentico) / sem, 2).c_str());
+  }
   for (size_t i = 0; i < res.size(); ++i) {
     const Mapa& m = res[i];
     std::printf("%s: forced writes %s, política de commit do alvo %s, falhas contadas %s, linhas \"Erro\" no log %s, "

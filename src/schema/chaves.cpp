@@ -33,20 +33,20 @@ std::vector<std::string> Estrutura::SegmentosIndice(const std::string& NomeIndic
   return r;
 }
 
-std::string Estrutura::CamposIndice(const std::string& NomeIndice, int Base) {
+std::string ListaCampos(const std::vector<std::string>& campos) {
   std::string r;
-  for (const auto& campo : SegmentosIndice(NomeIndice, Base)) r += (r.empty() ? "" : ",") + campo;
+  for (size_t i = 0; i < campos.size(); ++i) r += (i ? "," : "") + campos[i];
   return r;
 }
 
-std::string Estrutura::CamposIndiceSql(const std::string& NomeIndice, int Base) {
+std::string ListaCamposSql(const std::vector<std::string>& campos) {
   std::string r;
-  bool primeiro = true;
-  for (const auto& campo : SegmentosIndice(NomeIndice, Base)) {
-    r += (primeiro ? "" : ",") + Nome(campo);
-    primeiro = false;
-  }
+  for (size_t i = 0; i < campos.size(); ++i) r += (i ? "," : "") + Nome(campos[i]);
   return r;
+}
+
+std::string Estrutura::CamposIndice(const std::string& NomeIndice, int Base) {
+  return ListaCampos(SegmentosIndice(NomeIndice, Base));
 }
 
 std::string Estrutura::UsandoIndice(const std::string& constraint, const std::string& indice) {
@@ -87,15 +87,15 @@ void Estrutura::CriaChavesPrimarias(const std::string& Tabela) {
     // A name the server generated differs from database to database: such a
     // key is present when the table has one of the same type on the same
     // columns.
-    std::string campos;
+    std::vector<std::string> campos;
     if (NomeGerado(nome)) {
-      campos = CamposIndice(indice, 1);
-      if (ChaveEquivalente(tabela, tipo, campos)) continue;
+      campos = SegmentosIndice(indice, 1);
+      if (ChaveEquivalente(tabela, tipo, ListaCampos(campos))) continue;
     } else {
       sqlChave.define(0, nome);
       sqlChave.define(1, tabela);
       if (!sqlChave.vazia()) continue;
-      campos = CamposIndice(indice, 1);
+      campos = SegmentosIndice(indice, 1);
     }
 
     std::string sql = "ALTER TABLE " + Nome(NomeLido(lista, "RDB$RELATION_NAME")) + " ADD ";
@@ -104,7 +104,7 @@ void Estrutura::CriaChavesPrimarias(const std::string& Tabela) {
       sql += " PRIMARY KEY ";
     else if (ComecaCom(tipo, "UNIQUE"))
       sql += " UNIQUE ";
-    sql += "(" + CamposIndiceSql(indice, 1) + ")";
+    sql += "(" + ListaCamposSql(campos) + ")";
     sql += UsandoIndice(nome, indice);
 
     s_.AddLog("Criando Chave Primaria " + nome);

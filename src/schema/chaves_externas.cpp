@@ -45,14 +45,14 @@ void Estrutura::AtualizaChavesExternas() {
     // Foreign keys with names the server generated are compared by their
     // tables and columns, the others by name.
     bool existe;
-    std::string campos, camposReferenciados;
+    std::vector<std::string> campos, camposReferenciados;
     auto leCampos = [&] {
-      campos = CamposIndice(indice, 1);
-      camposReferenciados = CamposIndice(indiceReferenciado, 1);
+      campos = SegmentosIndice(indice, 1);
+      camposReferenciados = SegmentosIndice(indiceReferenciado, 1);
     };
     if (NomeGerado(nome)) {
       leCampos();
-      existe = ChaveExternaEquivalente(tabela, campos, referenciada, camposReferenciados);
+      existe = ChaveExternaEquivalente(tabela, ListaCampos(campos), referenciada, ListaCampos(camposReferenciados));
     } else {
       sqlChaveExterna.define(0, nome);
       existe = !sqlChaveExterna.vazia();
@@ -61,9 +61,9 @@ void Estrutura::AtualizaChavesExternas() {
     if (!existe) {
       std::string sql = "ALTER TABLE " + Nome(tabela) + " ADD ";
       if (!lista.nulo("RELC1_CONSTRAINT_NAME") && !NomeGerado(nome)) sql += " CONSTRAINT " + Nome(nome);
-      sql += " FOREIGN KEY (" + CamposIndiceSql(indice, 1) + ")";
+      sql += " FOREIGN KEY (" + ListaCamposSql(campos) + ")";
       sql += " REFERENCES " + Nome(referenciada);
-      sql += " (" + CamposIndiceSql(indiceReferenciado, 1) + ")";
+      sql += " (" + ListaCamposSql(camposReferenciados) + ")";
       if (!lista.nulo("REFC_UPDATE_RULE")) {
         std::string regra = Trim(lista.texto("REFC_UPDATE_RULE"));
         if (regra != "RESTRICT") sql += " ON UPDATE " + regra;

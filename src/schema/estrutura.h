@@ -60,11 +60,9 @@ class Estrutura {
   db::Cursor AbreLista(db::Consulta& lista, const char* cabecalho, const char* log);
   void ProximoItem(int& contador);
 
-  // Column names of an index in segment order; its column list as written
-  // in a statement (each name quoted where it must be); the USING INDEX
-  // clause of a key whose index has a name of its own.
+  // Column names of an index in segment order; the USING INDEX clause of a
+  // key whose index has a name of its own.
   std::vector<std::string> SegmentosIndice(const std::string& NomeIndice, int Base);
-  std::string CamposIndiceSql(const std::string& NomeIndice, int Base);
   std::string UsandoIndice(const std::string& constraint, const std::string& indice);
 
   // Logs the three lines of a failed statement.

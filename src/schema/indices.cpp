@@ -35,7 +35,8 @@ void Estrutura::AtualizaIndices() {
 
   while (tem) {
     const std::string nome = NomeLido(lista, "RDB$INDEX_NAME");
-    const std::string campos = CamposIndice(nome, 1);
+    const std::vector<std::string> segmentos = SegmentosIndice(nome, 1);
+    const std::string campos = ListaCampos(segmentos);
     sqlIndice.define(0, nome);
     bool cria = sqlIndice.vazia();
     if (!cria && CamposIndice(nome, 2) != campos) {
@@ -52,7 +53,7 @@ void Estrutura::AtualizaIndices() {
       // An expression index has no columns: it is declared by its expression.
       const std::string alvo =
           lista.nulo("RDB$EXPRESSION_SOURCE")
-              ? "(" + CamposIndiceSql(nome, 1) + ")"
+              ? "(" + ListaCamposSql(segmentos) + ")"
               : " COMPUTED BY " + FonteFechada(Trim(lista.texto("RDB$EXPRESSION_SOURCE")));
       std::string sql = "CREATE " + std::string(" ") + u + " " + d + " INDEX " + Nome(nome) + " ON " +
                         Nome(NomeLido(lista, "RDB$RELATION_NAME")) + alvo;

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "db/fb.h"
 #include "schema/estrutura.h"
@@ -25,6 +26,11 @@ class Estrutura::Sessao {
   Estrutura& e_;
   bool dona_;
 };
+
+// A column list "A,B" as CamposIndice gives it, and as written in a
+// statement (each name quoted where it must be).
+std::string ListaCampos(const std::vector<std::string>& campos);
+std::string ListaCamposSql(const std::vector<std::string>& campos);
 
 inline bool ComecaCom(const std::string& texto, const char* prefixo) { return texto.rfind(prefixo, 0) == 0; }
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 #include <map>
-#include <set>
+#include <unordered_map>
 
 #include "schema/estrutura.h"
 #include "schema/nomes.h"
@@ -14,26 +14,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Bulk reads of one catalogue. Every query is run once on each database.
 
-constexpr const char* kDominios =
-    "SELECT RDB$FIELD_NAME, RDB$FIELD_TYPE, RDB$FIELD_SUB_TYPE, RDB$FIELD_SCALE, RDB$CHARACTER_LENGTH, "
-    "RDB$FIELD_PRECISION, RDB$SEGMENT_LENGTH, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, RDB$DIMENSIONS, "
-    "RDB$NULL_FLAG, RDB$DEFAULT_SOURCE, RDB$VALIDATION_SOURCE FROM RDB$FIELDS WHERE RDB$SYSTEM_FLAG <> 1 AND "
-    "RDB$FIELD_NAME NOT LIKE 'RDB$%'";
+// Every type (domains, and the implicit ones of columns).
+constexpr const char* kTipos =
+    "SELECT RDB$FIELD_NAME, RDB$SYSTEM_FLAG, RDB$FIELD_TYPE, RDB$FIELD_SUB_TYPE, RDB$FIELD_SCALE, "
+    "RDB$CHARACTER_LENGTH, RDB$FIELD_PRECISION, RDB$SEGMENT_LENGTH, RDB$CHARACTER_SET_ID, RDB$COLLATION_ID, "
+    "RDB$DIMENSIONS, RDB$COMPUTED_SOURCE, RDB$NULL_FLAG, RDB$DEFAULT_SOURCE, RDB$VALIDATION_SOURCE FROM RDB$FIELDS";
 constexpr const char* kRelacoes =
     "SELECT RDB$RELATION_NAME, IIF(RDB$VIEW_BLR IS NULL, 0, 1), COALESCE(RDB$RELATION_TYPE, 0), RDB$VIEW_SOURCE "
     "FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0";
+// Columns of user tables and views (those of views are left out after).
 constexpr const char* kCampos =
-    "SELECT A.RDB$RELATION_NAME, A.RDB$FIELD_NAME, IIF(A.RDB$FIELD_SOURCE STARTING WITH 'RDB$', NULL, "
-    "A.RDB$FIELD_SOURCE), B.RDB$FIELD_TYPE, B.RDB$FIELD_SUB_TYPE, B.RDB$FIELD_SCALE, B.RDB$CHARACTER_LENGTH, "
-    "B.RDB$FIELD_PRECISION, B.RDB$CHARACTER_SET_ID, COALESCE(A.RDB$COLLATION_ID, B.RDB$COLLATION_ID), "
-    "B.RDB$DIMENSIONS, A.RDB$IDENTITY_TYPE, B.RDB$COMPUTED_SOURCE, A.RDB$NULL_FLAG, A.RDB$DEFAULT_SOURCE FROM "
-    "RDB$RELATION_FIELDS A JOIN RDB$FIELDS B ON B.RDB$FIELD_NAME = A.RDB$FIELD_SOURCE JOIN RDB$RELATIONS R ON "
-    "R.RDB$RELATION_NAME = A.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS "
-    "NULL";
-constexpr const char* kSegmentos =
-    "SELECT S.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME "
-    "= S.RDB$INDEX_NAME JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME WHERE "
-    "COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY S.RDB$INDEX_NAME, S.RDB$FIELD_POSITION";
+    "SELECT RDB$RELATION_NAME, RDB$FIELD_NAME, RDB$FIELD_SOURCE, RDB$COLLATION_ID, RDB$IDENTITY_TYPE, "
+    "RDB$NULL_FLAG, RDB$DEFAULT_SOURCE FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0";
+constexpr const char* kSegmentos = "SELECT RDB$INDEX_NAME, RDB$FIELD_NAME, RDB$FIELD_POSITION FROM RDB$INDEX_SEGMENTS";
 constexpr const char* kIndices =
     "SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$EXPRESSION_SOURCE FROM RDB$INDICES I JOIN "
     "RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND "
@@ -86,13 +79,20 @@ std::string Normaliza(const std::string& texto) {
   return r;
 }
 
-void Le(db::Conexao& base, const char* sql, const std::function<void(const Linha&)>& usa) {
+// Reads every row of `sql`; the columns from `fontes` on are source texts,
+// the others names and numbers.
+void Le(db::Conexao& base, const char* sql, int fontes, const std::function<void(const Linha&)>& usa) {
   db::Consulta q(base, sql);
   db::Cursor c = q.abre();
   const int n = c.colunas();
   Linha l(n);
   while (c.proxima()) {
-    for (int i = 0; i < n; ++i) l[i] = c.nulo(i) ? "?" : Normaliza(c.texto(i));
+    for (int i = 0; i < n; ++i) {
+      if (c.nulo(i))
+        l[i] = "?";
+      else
+        l[i] = i >= fontes ? Normaliza(c.texto(i)) : SemBrancos(c.texto(i));
+    }
     usa(l);
   }
 }
@@ -155,7 +155,7 @@ struct Catalogo {
 // Names and sources, one object per row: key and shown name = column 0,
 // facet = column 1 (if any).
 void PorNome(db::Conexao& base, const char* sql, Mapa& m) {
-  Le(base, sql, [&](const Linha& l) { m[l[0]] = Objeto{l[0], {l.size() > 1 ? l[1] : ""}}; });
+  Le(base, sql, 1, [&](const Linha& l) { m[l[0]] = Objeto{l[0], {l.size() > 1 ? l[1] : ""}}; });
 }
 
 std::string Junta(const Linha& l, size_t de, size_t ate) {
@@ -166,36 +166,53 @@ std::string Junta(const Linha& l, size_t de, size_t ate) {
 
 Catalogo LeCatalogo(db::Conexao& base) {
   Catalogo c;
-  Le(base, kDominios, [&](const Linha& l) { c.dominios[l[0]] = Objeto{l[0], {Junta(l, 1, l.size())}}; });
-  Le(base, kRelacoes, [&](const Linha& l) {
+  // Types by name: descriptor with dimensions, character set, collation and
+  // computed expression. User domains also with their NOT NULL, default and
+  // CHECK.
+  std::unordered_map<std::string, std::string> tipos;
+  Le(base, kTipos, 11, [&](const Linha& l) {
+    std::string& tipo = tipos[l[0]];
+    tipo = Junta(l, 2, 12);
+    if (l[1] != "1" && l[0].rfind("RDB$", 0) != 0)
+      c.dominios[l[0]] = Objeto{l[0], {tipo + Junta(l, 12, l.size())}};
+  });
+  Le(base, kRelacoes, 3, [&](const Linha& l) {
     if (l[1] == "0")
       c.tabelas[l[0]] = Objeto{l[0], {l[2]}};
     else
       c.visoes[l[0]] = Objeto{l[0], {l[3]}};
   });
-  // Facets of a column: its type (domain, or descriptor with dimensions,
-  // character set, collation, identity and computed expression), its own
-  // NOT NULL, its own default.
-  Le(base, kCampos, [&](const Linha& l) {
-    const std::string nome = l[0] + "." + l[1];
-    const std::string tipo = l[2] != "?" ? l[2] : Junta(l, 3, 13);
-    c.campos[l[0] + '\0' + l[1]] = Objeto{nome, {tipo, l[13] == "1" ? "1" : "0", l[14]}};
+  // Facets of a column: its type (the domain, or the type's descriptor with
+  // the column's collation and identity), its own NOT NULL, its own default.
+  Le(base, kCampos, 6, [&](const Linha& l) {
+    if (!c.tabelas.count(l[0])) return;
+    std::string tipo = l[2];
+    if (tipo.rfind("RDB$", 0) == 0) {
+      auto it = tipos.find(l[2]);
+      tipo = (it == tipos.end() ? std::string() : it->second) + l[3] + "|" + l[4];
+    }
+    c.campos[l[0] + '\0' + l[1]] = Objeto{l[0] + "." + l[1], {tipo, l[5] == "1" ? "1" : "0", l[6]}};
   });
-  std::map<std::string, std::string> segmentos;
-  Le(base, kSegmentos, [&](const Linha& l) {
-    std::string& s = segmentos[l[0]];
-    s += (s.empty() ? "" : ",") + l[1];
+  std::unordered_map<std::string, std::vector<std::string>> porIndice;
+  Le(base, kSegmentos, 3, [&](const Linha& l) {
+    auto& v = porIndice[l[0]];
+    const size_t pos = l[2] == "?" ? v.size() : std::stoul(l[2]);
+    if (v.size() <= pos) v.resize(pos + 1);
+    v[pos] = l[1];
   });
   auto campos = [&](const std::string& indice) {
-    auto it = segmentos.find(indice);
-    return it == segmentos.end() ? std::string() : it->second;
+    auto it = porIndice.find(indice);
+    std::string r;
+    if (it != porIndice.end())
+      for (size_t i = 0; i < it->second.size(); ++i) r += (i ? "," : "") + it->second[i];
+    return r;
   };
-  Le(base, kIndices, [&](const Linha& l) {
+  Le(base, kIndices, 2, [&](const Linha& l) {
     c.indices[l[0]] = Objeto{l[0], {l[1] + "(" + (l[2] != "?" ? l[2] : campos(l[0])) + ")"}};
   });
   // Keys and foreign keys with names the server generated are matched by
   // their table and columns, the others by name.
-  Le(base, kRestricoes, [&](const Linha& l) {
+  Le(base, kRestricoes, 6, [&](const Linha& l) {
     const bool externa = l[1] == "FOREIGN KEY";
     const std::string definicao = externa ? l[2] + "(" + campos(l[3]) + ") -> " + l[4] + "(" + campos(l[5]) + ")"
                                           : l[1] + " " + l[2] + "(" + campos(l[3]) + ")";
@@ -203,15 +220,15 @@ Catalogo LeCatalogo(db::Conexao& base) {
     Objeto o{gerado ? definicao : l[0], {definicao}};
     (externa ? c.externas : c.chaves)[gerado ? "\x01" + definicao : l[0]] = o;
   });
-  Le(base, kVerificacoes, [&](const Linha& l) {
+  Le(base, kVerificacoes, 2, [&](const Linha& l) {
     const std::string definicao = l[1] + ": " + l[2];
     if (NomeGerado(l[0]))
       c.verificacoes["\x01" + definicao] = Objeto{definicao, {definicao}};
     else
       c.verificacoes[l[0]] = Objeto{l[0], {definicao}};
   });
-  Le(base, kGeradores, [&](const Linha& l) { c.geradores[l[0]] = Objeto{l[0], {}}; });
-  Le(base, kFuncoes, [&](const Linha& l) { (l[1] == "1" ? c.udfs : c.psql)[l[0]] = Objeto{l[0], {l[2]}}; });
+  Le(base, kGeradores, 1, [&](const Linha& l) { c.geradores[l[0]] = Objeto{l[0], {}}; });
+  Le(base, kFuncoes, 2, [&](const Linha& l) { (l[1] == "1" ? c.udfs : c.psql)[l[0]] = Objeto{l[0], {l[2]}}; });
   PorNome(base, kProcedimentos, c.procedimentos);
   PorNome(base, kGatilhos, c.gatilhos);
   PorNome(base, kPacotes, c.pacotes);
