@@ -122,10 +122,10 @@ constexpr const char* kSavepointMensagens = "ZYL_GMSG";
 
 }  // namespace
 
-bool DadosReferencia::Executa(const std::string& sql, const std::string& linhaErro) {
+bool DadosReferencia::Executa(const std::string& sql, const std::string& linhaErro, Falha forma) {
   if (s_.ExecutaSQL(sql, "A")) return true;
-  s_.AddLog(linhaErro);
-  s_.AddLog(">>>>>SQL Executado: " + sql);
+  if (forma != Falha::SoComando) s_.AddLog(linhaErro);
+  if (forma != Falha::Curta) s_.AddLog(">>>>>SQL Executado: " + sql);
   s_.AddLog("*****Erro: " + s_.VErro_SQL);
   return false;
 }
@@ -135,7 +135,7 @@ bool DadosReferencia::Executa(const std::string& sql, const std::string& linhaEr
 
 void DadosReferencia::AtualizaRBTable() {
   Executa("DELETE FROM RB_TABLE WHERE TABLE_NAME NOT LIKE 'VIEW_%' AND (OWNER IS NULL OR OWNER = 'S')",
-          "Erro Excluindo Registros RB_TABLE ");
+          "Erro Excluindo Registros RB_TABLE ", Falha::Curta);
 
   db::Consulta ref(s_.Database1, "SELECT * FROM RB_TABLE");
   db::Cursor c = ref.abre();
@@ -150,7 +150,7 @@ void DadosReferencia::AtualizaRBField() {
   const std::string tabelasCompl = kTabelasCompl;
   Executa("DELETE FROM RB_FIELD WHERE TABLE_NAME NOT IN (" + tabelasCompl +
               ") AND TABLE_NAME NOT LIKE 'VIEW_%' AND (OWNER IS NULL OR OWNER = 'S')",
-          "Erro Excluindo Campos RB_FIELD");
+          "Erro Excluindo Campos RB_FIELD", Falha::Curta);
 
   int total = 0;
   {
@@ -198,7 +198,7 @@ void DadosReferencia::InsereRBField(const std::string& Tabela, const std::string
 void DadosReferencia::AtualizaOpcoesAcesso() {
   s_.AddLog("Excluindo Opções de Acesso...");
   Executa(Buffer("DELETE FROM GOPCOESACESSO WHERE (PROPRIETARIO <> 'U' OR PROPRIETARIO IS NULL)"),
-          "Erro Excluindo Registros GOPCOESACESSO");
+          "Erro Excluindo Registros GOPCOESACESSO", Falha::Curta);
   s_.AddLog("Recriando Opções de Acesso...");
 
   const std::string lancamentos = kOpcoesLancamento;
@@ -211,7 +211,7 @@ void DadosReferencia::AtualizaOpcoesAcesso() {
     std::string sql = "INSERT INTO GOPCOESACESSO (SISTEMA,CODOPCAO,CODPAI,DESCRICAO,CODIGO,PROPRIETARIO) VALUES (" +
                       Texto(c, "SISTEMA") + "," + Texto(c, "CODOPCAO") + "," + Texto(c, "CODPAI") + "," +
                       Texto(c, "DESCRICAO") + "," + Numero(c, "CODIGO") + ",'P')";
-    Executa(sql, "Erro Inserindo Registro GOPCOESACESSO");
+    Executa(sql, "Erro Inserindo Registro GOPCOESACESSO", Falha::Curta);
     if (semVersao) {
       std::string opcao = c.texto("CODOPCAO");
       if (!opcao.empty() && lancamentos.find(opcao) != std::string::npos) {
@@ -229,16 +229,18 @@ void DadosReferencia::ConcedePerfis(const db::Cursor& opcao, db::Consulta& perfi
   db::Cursor p = perfis.abre();
   while (p.proxima()) {
     const std::string perfil = p.texto("CODPERFIL");
-    int32_t controle = ValorControle(perfil + codOpcao + sistema);
+    // With a connection character set the texts arrive as UTF-8; the check
+    // value is taken from the same characters either way.
+    int32_t controle = ValorControle(perfil + codOpcao + sistema, s_.Database2.charsetId() == 4);
     std::string sql = "INSERT INTO GPERFILACESSO (SISTEMA,CODPERFIL,CODOPCAO,CONTROLE) VALUES (" +
                       support::Literal(sistema) + "," + support::Literal(perfil) + "," + support::Literal(codOpcao) +
                       "," + std::to_string(controle) + ")";
-    Executa(sql, "Erro Inserindo Registro GPERFILACESSO");
+    Executa(sql, "", Falha::SoComando);
   }
 }
 
-int32_t ValorControle(const std::string& Texto) {
-  const std::u16string u = support::Cp1252ParaUtf16(Texto);
+int32_t ValorControle(const std::string& Texto, bool utf8) {
+  const std::u16string u = utf8 ? support::Utf8ParaUtf16(Texto) : support::Cp1252ParaUtf16(Texto);
   if (u.size() < 2 || u[1] == 0) return 0;
   uint32_t soma = 0;  // 32-bit sum, wrapping
   for (char16_t c : u) soma += static_cast<uint32_t>(c);
@@ -253,7 +255,7 @@ int32_t ValorControle(const std::string& Texto) {
 void DadosReferencia::AtualizaAcoesImpressao() {
   Executa("DELETE FROM GACOESIMP WHERE (GACOESIMP.MOVIMENTO = 'F' or GACOESIMP.MOVIMENTO IS NULL) and  "
           "GACOESIMP.CODACAO NOT IN (SELECT R.CODACAO FROM GACOESREL R WHERE R.CODACAO=GACOESIMP.CODACAO)",
-          "Erro Excluindo Registros GACOESIMP");
+          "Erro Excluindo Registros GACOESIMP", Falha::Curta);
 
   db::Consulta relatorios(s_.Database2, "select CODACAO from GACOESREL where CODACAO=?");
   db::Consulta ref(s_.Database1, "SELECT * FROM GACOESIMP WHERE MOVIMENTO = 'F' or MOVIMENTO IS NULL");
@@ -264,13 +266,13 @@ void DadosReferencia::AtualizaAcoesImpressao() {
     std::string sql = "INSERT INTO GACOESIMP (CODEMPRESA,CODACAO,DESCRICAO,SISTEMA) VALUES (" +
                       Numero(c, "CODEMPRESA") + "," + Texto(c, "CODACAO") + "," + Texto(c, "DESCRICAO") + "," +
                       Texto(c, "SISTEMA") + ")";
-    Executa(sql, "Erro Inserindo Registro GACOESIMP");
+    Executa(sql, "Erro Inserindo Registro GACOESIMP", Falha::Curta);
   }
 }
 
 void DadosReferencia::AtualizaAcoesPDV() {
   Executa("DELETE FROM TPDVACOES WHERE NOT EXISTS (SELECT T.* FROM TPDVTECLAS T WHERE T.CODACAO=TPDVACOES.CODACAO)",
-          "Erro Excluindo Registros TPDVACOES");
+          "Erro Excluindo Registros TPDVACOES", Falha::Curta);
 
   db::Consulta existe(s_.Database2, "select CODACAO from TPDVACOES where CODACAO = ?");
   db::Consulta ref(s_.Database1, "SELECT * FROM TPDVACOES");
@@ -281,18 +283,18 @@ void DadosReferencia::AtualizaAcoesPDV() {
       // Kept because a key is bound to it: only the default key is refreshed.
       std::string sql = "UPDATE TPDVACOES set TECLA_DEF = " + Texto(c, "TECLA_DEF") +
                         ",NOMETECLA_DEF=" + Texto(c, "NOMETECLA_DEF") + " where CODACAO = " + Texto(c, "CODACAO");
-      Executa(sql, "Erro Atualizando Registro TPDVACOES");
+      Executa(sql, "", Falha::SoComando);
     } else {
       std::string sql = "INSERT INTO TPDVACOES (CODACAO,DESCRICAO,TECLA_DEF,NOMETECLA_DEF) VALUES (" +
                         Texto(c, "CODACAO") + "," + Texto(c, "DESCRICAO") + "," + Texto(c, "TECLA_DEF") + "," +
                         Texto(c, "NOMETECLA_DEF") + ")";
-      Executa(sql, "Erro Inserindo Registro TPDVACOES");
+      Executa(sql, "", Falha::SoComando);
     }
   }
 }
 
 void DadosReferencia::AtualizaModelosDocumento() {
-  Executa("DELETE FROM TMODELODOC", "Erro Excluindo Registros TMODELODOC ");
+  Executa("DELETE FROM TMODELODOC", "Erro Excluindo Registros TMODELODOC ", Falha::Curta);
 
   db::Consulta ref(s_.Database1, "SELECT * FROM TMODELODOC");
   db::Cursor c = ref.abre();

@@ -39,14 +39,22 @@ class DadosReferencia {
   // Grants the option of the current reference row (`opcao`) to every profile
   // of its subsystem; `perfis` is the prepared profile look-up on the target.
   void ConcedePerfis(const db::Cursor& opcao, db::Consulta& perfis);
-  // Runs `sql` through the statement runner; on failure logs `linhaErro`, the
-  // statement and the runner's message.
-  bool Executa(const std::string& sql, const std::string& linhaErro);
+  // The lines a Part writes for a failed statement.
+  enum class Falha {
+    Completa,   // its error line, ">>>>>SQL Executado: " + statement, "*****Erro: " + message
+    Curta,      // its error line, then "*****Erro: " + message
+    SoComando,  // the Part writes nothing of its own: statement and message
+  };
+  // Runs `sql` through the statement runner; on failure logs the lines of
+  // `forma` (`linhaErro` is the Part's error line).
+  bool Executa(const std::string& sql, const std::string& linhaErro, Falha forma = Falha::Completa);
   run::Servicos& s_;
 };
 
-// Check value of a grant, from the text's 16-bit code units (the bytes are
-// Windows-1252).
-int32_t ValorControle(const std::string& Texto);
+// Check value of a grant, from the text's 16-bit code units: the bytes are
+// Windows-1252 (the application's own texts) or, with `utf8` (the run's
+// connections transliterate to UTF8, see db::ParametrosConexao::charset),
+// UTF-8.
+int32_t ValorControle(const std::string& Texto, bool utf8 = false);
 
 }  // namespace zyl::refdata

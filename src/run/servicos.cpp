@@ -6,11 +6,17 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "run/arquivos.h"
 #include "support/texto.h"
 
 namespace zyl::run {
 
-Servicos::Servicos(Tela& tela) : tela_(tela) {}
+Servicos::Servicos(Tela& tela) : tela_(tela) {
+  // The front end hears from the client layer's watchdog while a call to
+  // either database waits (a lock held by another connection...).
+  for (db::Conexao* c : {&Database1, &Database2})
+    c->defineObservadorEspera([this](const std::string& texto) { tela_.aguardando(texto); });
+}
 
 std::string LinhaLog(int hora, int minuto, int segundo, const std::string& texto) {
   char hms[16];
@@ -63,37 +69,58 @@ int32_t Servicos::ContaRegistros(db::Consulta& DataSet) {
   return n;
 }
 
-void GravaLinhas(const std::string& caminho, const std::vector<std::string>& linhas) {
+std::string TextoLinhas(const std::vector<std::string>& linhas, bool quebrasCrLf) {
   std::string texto;
   for (const auto& l : linhas) {
-    texto += support::ParaExibicao(l);
+    const std::string exibivel = support::ParaExibicao(l);
+    if (quebrasCrLf) {
+      // Every line of the file ends in CR LF: a text of several lines (a
+      // server message) becomes several lines.
+      for (size_t i = 0; i < exibivel.size(); ++i) {
+        const char c = exibivel[i];
+        if (c == '\r' || c == '\n') {
+          texto += "\r\n";
+          if (c == '\r' && i + 1 < exibivel.size() && exibivel[i + 1] == '\n') ++i;
+        } else {
+          texto += c;
+        }
+      }
+    } else {
+      texto += exibivel;
+    }
     texto += "\r\n";
   }
-  // Written beside the target name first, so a failed write never leaves a
-  // half-written file in its place.
-  std::string temp = caminho + ".tmp";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) throw std::runtime_error("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(errno));
-  bool ok = std::fwrite(texto.data(), 1, texto.size(), f) == texto.size();
-  int err = errno;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok && std::rename(temp.c_str(), caminho.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
-    throw std::runtime_error("Não foi possível gravar o arquivo " + caminho + ": " + std::strerror(err));
-  }
+  return texto;
+}
+
+void GravaLinhas(const std::string& caminho, const std::vector<std::string>& linhas, bool quebrasCrLf) {
+  GravaArquivo(caminho, TextoLinhas(linhas, quebrasCrLf));
 }
 
 void Servicos::GravaLog() {
   if (VGravouLog) return;
-  GravaLinhas(eLogFilename, MemoLog);
+  GravaLinhas(eLogFilename, MemoLog, true);
   VGravouLog = true;
 }
 
+bool Servicos::GravaLogParcial() {
+  if (eLogFilename.empty() || VGravouLog) return true;
+  try {
+    GravaLog();
+    return true;
+  } catch (const std::exception& e) {
+    if (erroLogParcial_.empty()) {
+      erroLogParcial_ = e.what();
+      tela_.informa("Aviso: " + erroLogParcial_ + " (o log continua em memória e será gravado no fim)");
+    }
+    return false;
+  }
+}
+
 void Servicos::MostraCabecalho(const std::string& texto) {
+  // A new step: the log file gets everything up to here, so a run that is
+  // killed or loses power leaves its trace up to its last step.
+  GravaLogParcial();
   vUpdateProg = texto;
   tela_.cabecalho(texto);
 }

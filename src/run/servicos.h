@@ -52,15 +52,22 @@ class Servicos {
   // Number of rows the query returns.
   int32_t ContaRegistros(db::Consulta& DataSet);
   // Saves the log to `eLogFilename` when it changed since the last save.
-  // Throws std::runtime_error when the file cannot be written; the log in
-  // memory is kept and the next call tries again.
+  // Every line of the file ends in CR LF (a text of several lines becomes
+  // several lines). Throws std::runtime_error when the file cannot be
+  // written; the log in memory is kept and the next call tries again.
   void GravaLog();
+  // The log saved during the run (at every new step header, see
+  // MostraCabecalho): as GravaLog when `eLogFilename` is set, but a failure
+  // is only shown once through the front end (`informa`) and answered
+  // false; the final GravaLog reports it.
+  bool GravaLogParcial();
   // Any change of the log or the script marks the log as unsaved.
   void MemoLogChange() { VGravouLog = false; }
   // Appends a line to the script (script-only mode).
   void AddSQL(const std::string& linha);
 
-  // Screen helpers: set the text or bar and tell the front end.
+  // Screen helpers: set the text or bar and tell the front end. A new step
+  // header also saves the log (GravaLogParcial).
   void MostraCabecalho(const std::string& texto);
   void MostraStatus(const std::string& texto);
   void BarraPassos(int maximo, int posicao);
@@ -72,13 +79,20 @@ class Servicos {
 
  private:
   Tela& tela_;
+  std::string erroLogParcial_;
 };
 
 // Line of the log for the given time of day.
 std::string LinhaLog(int hora, int minuto, int segundo, const std::string& texto);
 
-// Writes `linhas` to `caminho` ended by CR LF, replacing the file; the text is
-// made displayable (see support/texto.h). Throws std::runtime_error.
-void GravaLinhas(const std::string& caminho, const std::vector<std::string>& linhas);
+// The text of `linhas`, each made displayable (see support/texto.h) and
+// ended by CR LF; with `quebrasCrLf` the line breaks inside a line (LF, CR or
+// CR LF) become CR LF too, so every line of the text ends in CR LF.
+std::string TextoLinhas(const std::vector<std::string>& linhas, bool quebrasCrLf);
+// Writes TextoLinhas to `caminho`, replacing the file safely (see
+// run/arquivos.h, GravaArquivo). Throws std::runtime_error with the system's
+// reason. The log is written with `quebrasCrLf`; the difference script
+// without, so that the statements keep their bytes.
+void GravaLinhas(const std::string& caminho, const std::vector<std::string>& linhas, bool quebrasCrLf = false);
 
 }  // namespace zyl::run

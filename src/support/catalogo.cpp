@@ -17,9 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The catalogue lists a handful of databases; a file far larger than this is
-// certainly not one.
-constexpr std::uintmax_t kTamanhoMaximo = 64u * 1024 * 1024;
+// The catalogue lists a handful of databases (a record takes well under a
+// kilobyte); a file far larger than this is certainly not one. The limit also
+// bounds the memory the reader takes.
+constexpr std::uintmax_t kTamanhoMaximo = 4u * 1024 * 1024;
 
 // Internal failure while interpreting the bytes; turned into ErroCatalogo with
 // the file name by the public entry points.
@@ -728,32 +729,16 @@ std::vector<RegistroBase> InterpretaCatalogo(std::string_view dados, const std::
 }
 
 std::vector<RegistroBase> CarregaCatalogo(const std::string& caminho) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(caminho, ec);
-  if (!fs::exists(st)) {
-    if (!ec || ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) {
+  std::string dados, motivo;
+  switch (LeArquivoLimitado(caminho, kTamanhoMaximo, dados, motivo)) {
+    case Leitura::Ausente:
       throw ErroCatalogo("Catálogo de bases não encontrado: " + caminho);
-    }
-    throw ErroCatalogo("Não foi possível ler o catálogo de bases " + caminho + ": " + ec.message());
+    case Leitura::Erro:
+      throw ErroCatalogo("Não foi possível ler o catálogo de bases " + caminho + ": " + motivo);
+    case Leitura::Lido:
+      break;
   }
-  if (fs::is_directory(st)) {
-    throw ErroCatalogo("Não foi possível ler o catálogo de bases " + caminho +
-                       ": o caminho é um diretório, não um arquivo");
-  }
-  const std::uintmax_t tamanho = fs::file_size(caminho, ec);
-  if (!ec && tamanho > kTamanhoMaximo) {
-    throw ErroCatalogo(MensagemFormato(caminho, "arquivo grande demais para um catálogo"));
-  }
-  std::ifstream in(caminho, std::ios::binary);
-  if (!in) {
-    throw ErroCatalogo("Não foi possível ler o catálogo de bases " + caminho + ": " + std::strerror(errno));
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    throw ErroCatalogo("Não foi possível ler o catálogo de bases " + caminho + ": erro de leitura");
-  }
-  return InterpretaCatalogo(buf.str(), caminho);
+  return InterpretaCatalogo(dados, caminho);
 }
 
 }  // namespace zyl::support

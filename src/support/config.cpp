@@ -37,38 +37,20 @@ constexpr const char* kChaveReservado = "EnderecoReservado";
 constexpr const char* kVariavelSenha = "ZYL_SENHA_PADRAO";
 
 // A configuration file is a few hundred bytes; anything this large is not one.
-constexpr std::uintmax_t kTamanhoMaximo = 4u * 1024 * 1024;
+constexpr std::uintmax_t kTamanhoMaximo = 1024u * 1024;
 
 enum class Situacao { Ausente, Lido, Erro };
 
-// Reads the whole file. On Erro, `motivo` says why (without the file name).
+// Reads the whole file (a regular file of at most kTamanhoMaximo bytes;
+// never waits on a FIFO). On Erro, `motivo` says why (without the file name).
 Situacao LeArquivo(const std::string& caminho, std::string& conteudo, std::string& motivo) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(caminho, ec);
-  if (ec || !fs::exists(st)) {
-    if (!ec || ec == std::errc::no_such_file_or_directory) return Situacao::Ausente;
-    motivo = ec.message();
-    return Situacao::Erro;
-  }
-  if (fs::is_directory(st)) {
-    motivo = "o caminho é um diretório, não um arquivo";
-    return Situacao::Erro;
-  }
-  std::ifstream in(caminho, std::ios::binary);
-  if (!in) {
-    motivo = std::strerror(errno);
-    return Situacao::Erro;
-  }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    motivo = "erro de leitura";
-    return Situacao::Erro;
-  }
-  conteudo = std::move(buf).str();
-  if (conteudo.size() > kTamanhoMaximo) {
-    motivo = "arquivo grande demais para um arquivo de configuração";
-    return Situacao::Erro;
+  switch (LeArquivoLimitado(caminho, kTamanhoMaximo, conteudo, motivo)) {
+    case Leitura::Ausente:
+      return Situacao::Ausente;
+    case Leitura::Erro:
+      return Situacao::Erro;
+    case Leitura::Lido:
+      break;
   }
   // An INI file is text: a NUL or another control character (other than tab,
   // line ends, and the old end-of-file mark) means binary content.

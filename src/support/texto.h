@@ -12,6 +12,10 @@ namespace zyl::support {
 std::string ParaExibicao(std::string_view s);
 // UTF-16 code units of Windows-1252 bytes (as the application sees its text).
 std::u16string Cp1252ParaUtf16(std::string_view s);
+// UTF-16 code units of UTF-8 text (characters above U+FFFF as surrogate
+// pairs); a byte that is not part of a valid sequence is taken as
+// Windows-1252.
+std::u16string Utf8ParaUtf16(std::string_view s);
 // Text as an SQL string literal: in single quotes, inner quotes doubled.
 std::string Literal(std::string_view s);
 

@@ -1,8 +1,13 @@
 #include "support/utils.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <array>
 #include <cstdlib>
@@ -243,6 +248,55 @@ bool IguaisSemCaixa(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+Leitura LeArquivoLimitado(const std::string& caminho, uintmax_t limite, std::string& conteudo, std::string& motivo) {
+  conteudo.clear();
+  // O_NONBLOCK: opening a FIFO without a writer does not wait.
+  const int fd = ::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Leitura::Ausente;
+    motivo = std::strerror(errno);
+    return Leitura::Erro;
+  }
+  struct stat st {};
+  Leitura r = Leitura::Lido;
+  if (fstat(fd, &st) != 0) {
+    motivo = std::strerror(errno);
+    r = Leitura::Erro;
+  } else if (S_ISDIR(st.st_mode)) {
+    motivo = "o caminho é um diretório, não um arquivo";
+    r = Leitura::Erro;
+  } else if (!S_ISREG(st.st_mode)) {
+    motivo = "não é um arquivo comum (FIFO, dispositivo ou soquete)";
+    r = Leitura::Erro;
+  } else if (static_cast<uintmax_t>(st.st_size) > limite) {
+    motivo = "arquivo grande demais (" + std::to_string(st.st_size) + " bytes; o máximo é " +
+             std::to_string(limite) + ")";
+    r = Leitura::Erro;
+  } else {
+    conteudo.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        motivo = std::strerror(errno);
+        r = Leitura::Erro;
+        break;
+      }
+      if (n == 0) break;
+      if (conteudo.size() + static_cast<size_t>(n) > limite) {
+        motivo = "arquivo grande demais (mais de " + std::to_string(limite) + " bytes)";
+        r = Leitura::Erro;
+        break;
+      }
+      conteudo.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (r != Leitura::Lido) conteudo.clear();
+  return r;
 }
 
 }  // namespace zyl::support

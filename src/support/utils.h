@@ -3,6 +3,7 @@
 // trimming, the password scramble, the MD5 digest text, the configuration
 // directory, and the Windows-1252 <-> UTF-8 conversions used for the 8-bit
 // texts of the business application.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,17 @@ void AcrescentaUtf8(std::string& destino, char32_t cp);
 // false (with a partial result in `saida`) for an odd length or a non-hex digit.
 std::string BytesParaHex(std::string_view bytes);
 bool HexParaBytes(std::string_view hex, std::string& saida);
+
+// How LeArquivoLimitado ended.
+enum class Leitura { Lido, Ausente, Erro };
+
+// Reads the whole of a regular file of at most `limite` bytes into
+// `conteudo`. Never blocks on a FIFO or a device, never reads more than
+// `limite` + 1 bytes, and follows a symbolic link only to a regular file.
+// Ausente: no such file (or a directory of the path is missing). Erro:
+// `motivo` says why, in Portuguese and without the file name: a directory,
+// not a regular file, larger than `limite`, or the system's reason.
+Leitura LeArquivoLimitado(const std::string& caminho, uintmax_t limite, std::string& conteudo, std::string& motivo);
 
 // ASCII-only case helpers (bytes >= 0x80 are left alone).
 std::string MaiusculasAscii(std::string_view texto);

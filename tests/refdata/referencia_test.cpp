@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "support/utils.h"
 #include "testsupport/fixtures.h"
 
 namespace zyl {
@@ -82,6 +83,32 @@ class RefdataTest : public ::testing::Test {
     std::string todo;
     for (const auto& l : log) todo += "\n  " + l;
     return ::testing::AssertionFailure() << "sem a falha [" << linhaErro << "] [" << sql << "] no log:" << todo;
+  }
+
+  // The two lines of a failure for which the Part writes its error line and
+  // the message only (no statement line).
+  ::testing::AssertionResult TemFalhaCurta(const std::string& linhaErro) const {
+    auto log = Log();
+    for (size_t i = 0; i + 1 < log.size(); ++i) {
+      if (log[i] == linhaErro && log[i + 1].rfind("*****Erro: ", 0) == 0 && log[i + 1].size() > 11)
+        return ::testing::AssertionSuccess();
+    }
+    std::string todo;
+    for (const auto& l : log) todo += "\n  " + l;
+    return ::testing::AssertionFailure() << "sem a falha [" << linhaErro << "] no log:" << todo;
+  }
+  // The two lines of a failure for which the Part writes nothing: the
+  // statement and the message.
+  ::testing::AssertionResult TemFalhaSemLinha(const std::string& sql, const std::string& mensagem = "") const {
+    auto log = Log();
+    for (size_t i = 0; i + 1 < log.size(); ++i) {
+      if (log[i] == ">>>>>SQL Executado: " + sql && log[i + 1].rfind("*****Erro: ", 0) == 0 &&
+          log[i + 1].find(mensagem) != std::string::npos && (i == 0 || log[i - 1].rfind("Erro", 0) != 0))
+        return ::testing::AssertionSuccess();
+    }
+    std::string todo;
+    for (const auto& l : log) todo += "\n  " + l;
+    return ::testing::AssertionFailure() << "sem a falha [" << sql << "] no log:" << todo;
   }
 
   // Every failure counted by the statement runner has its message line.
@@ -219,11 +246,11 @@ TEST_F(RefdataTest, TargetWithoutVersionGrantsFinancialOptionsToEveryProfileOfTh
                 "F|ADMIN|MN_BAIXARLANC|0",  // the grant that was there stays
                 "F|CAIXA|MN_BAIXARLANC|1446",
             }));
-  // The duplicate grant is counted and logged with its statement.
-  EXPECT_TRUE(TemFalha("Erro Inserindo Registro GPERFILACESSO",
-                       "INSERT INTO GPERFILACESSO (SISTEMA,CODPERFIL,CODOPCAO,CONTROLE) VALUES "
-                       "('F','ADMIN','MN_BAIXARLANC',1344)",
-                       "PK_GPERFILACESSO"));
+  // The duplicate grant is counted; the Part writes no line of its own for
+  // it, so the log has its statement and the message.
+  EXPECT_TRUE(TemFalhaSemLinha("INSERT INTO GPERFILACESSO (SISTEMA,CODPERFIL,CODOPCAO,CONTROLE) VALUES "
+                               "('F','ADMIN','MN_BAIXARLANC',1344)",
+                               "PK_GPERFILACESSO"));
   EXPECT_EQ(s_.vErrorsCount, 1);
   FalhasNoLog();
 }
@@ -252,8 +279,15 @@ TEST_F(RefdataTest, ANonNumericValueIsNeverSplicedIntoTheStatement) {
   for (const auto& c : casos) {
     s_.Database1.executa("ALTER TABLE " + c.tabela + " ALTER " + c.coluna + " TYPE VARCHAR(40)");
     s_.Database1.executa("UPDATE " + c.tabela + " SET " + c.coluna + " = " + c.valor + " WHERE " + c.chave);
+    // The statement as built (these Parts log no statement line for a
+    // failed insert): collected in script-only mode.
+    s_.VGeraArquivo = true;
+    s_.MemoSQL.clear();
     c.passo();
-    EXPECT_TRUE(TemFalha(c.linhaErro, c.sql)) << c.tabela;
+    s_.VGeraArquivo = false;
+    EXPECT_NE(std::find(s_.MemoSQL.begin(), s_.MemoSQL.end(), c.sql + ";"), s_.MemoSQL.end()) << c.tabela;
+    c.passo();
+    EXPECT_TRUE(TemFalhaCurta(c.linhaErro)) << c.tabela;
     EXPECT_EQ(teste::Valor(s_.Database2, c.verificacao), "0") << c.tabela;
   }
   FalhasNoLog();
@@ -276,6 +310,15 @@ TEST(ValorControle, CodeUnitsSumProductAndRounding) {
       {std::string("A\0B", 3), 0},  // second unit zero: no division
   };
   for (const auto& c : casos) EXPECT_EQ(ValorControle(c.texto), c.esperado) << c.texto;
+}
+
+// The same characters give the same check value whether the texts arrive as
+// Windows-1252 bytes or, on connections with the UTF8 character set, as
+// UTF-8.
+TEST(ValorControle, Utf8TextsGiveTheValueOfTheirCharacters) {
+  for (std::string t : {"A\x80", "ADMINMN_BAIXARLANCF", "\xC1GUA\xE7\xE3o", "A\x9C\x99\x80\xFF"})
+    EXPECT_EQ(ValorControle(support::Win1252ParaUtf8(t), true), ValorControle(t)) << t;
+  EXPECT_EQ(ValorControle("A\u20AC", true), 66);
 }
 
 TEST_F(RefdataTest, PrintActionsKeepLinkedAndUserRowsAndCopyTheRest) {
@@ -318,61 +361,69 @@ TEST_F(RefdataTest, DocumentModelsAreReplacedEntirely) {
 }
 
 // Failed deletes, inserts and updates of steps 8 to 15 are each logged with
-// their error line, statement and message, and counted.
-TEST_F(RefdataTest, EveryFailedStatementIsLoggedWithItsStatement) {
+// the lines their Part gives, and counted: the error line, the statement and
+// the message where the Part writes the statement (the inserts of steps 8, 9
+// and 15); the error line and the message where it does not (the deletes, the
+// inserts of steps 10 and 11); the statement and the message where the Part
+// writes no line of its own (the point-of-sale statements).
+TEST_F(RefdataTest, EveryFailedStatementIsLoggedWithThePartsLines) {
   s_.Database2.executa("DELETE FROM TPDVACOES WHERE CODACAO = 'PDV_CANC'");
   s_.Database2.executa("COMMIT WORK");
   for (const char* t : {"RB_TABLE", "RB_FIELD", "GOPCOESACESSO", "GACOESIMP", "TPDVACOES", "TMODELODOC"})
     Bloqueia(t, "DELETE");
   Bloqueia("TPDVACOES", "INSERT");
   Bloqueia("TPDVACOES", "UPDATE");
+  Bloqueia("GOPCOESACESSO", "INSERT", "NEW.CODOPCAO = 'MN_BAIXARLANC'");
+  Bloqueia("GACOESIMP", "INSERT");
 
   struct Caso {
     std::function<void()> passo;
-    std::vector<std::pair<std::string, std::string>> falhas;  // error line, statement
+    std::vector<std::pair<std::string, std::string>> completas;  // error line, statement
+    std::vector<std::string> curtas;                             // error line
+    std::vector<std::string> semLinha;                           // statement
   };
   std::vector<Caso> casos = {
       {[&] { d_.AtualizaRBTable(); },
-       {{"Erro Excluindo Registros RB_TABLE ",
-         "DELETE FROM RB_TABLE WHERE TABLE_NAME NOT LIKE 'VIEW_%' AND (OWNER IS NULL OR OWNER = 'S')"},
-        {"Erro Inserindo Registro RB_TABLE ",
-         "INSERT INTO RB_TABLE (TABLE_NAME,TABLE_ALIAS) VALUES ('GCLIENTE','Clientes')\r\n"}}},
-      {[&] { d_.AtualizaRBField(); },
-       {{"Erro Excluindo Campos RB_FIELD",
-         "DELETE FROM RB_FIELD WHERE TABLE_NAME NOT IN ('TPRODCOMPL','FOBJETOSCOMPL','FCFOCOMPL','TLOTECOMPL',"
-         "'TMOVCOMPL','TMOVITENSCOMPL','TCNTCOMPL','TVENDEDORCOMPL','TTRANSPCOMPL') AND TABLE_NAME NOT LIKE 'VIEW_%' "
-         "AND (OWNER IS NULL OR OWNER = 'S')"}}},
+       {{"Erro Inserindo Registro RB_TABLE ",
+         "INSERT INTO RB_TABLE (TABLE_NAME,TABLE_ALIAS) VALUES ('GCLIENTE','Clientes')\r\n"}},
+       {"Erro Excluindo Registros RB_TABLE "},
+       {}},
+      {[&] { d_.AtualizaRBField(); }, {}, {"Erro Excluindo Campos RB_FIELD"}, {}},
       {[&] { d_.AtualizaOpcoesAcesso(); },
-       {{"Erro Excluindo Registros GOPCOESACESSO",
-         "DELETE FROM GOPCOESACESSO WHERE (PROPRIETARIO <> 'U' OR PROPRIETARIO IS NULL)\r\n"},
-        {"Erro Inserindo Registro GOPCOESACESSO",
-         "INSERT INTO GOPCOESACESSO (SISTEMA,CODOPCAO,CODPAI,DESCRICAO,CODIGO,PROPRIETARIO) VALUES "
-         "('F','MN_BAIXARLANC','MN_LANC','Baixar lancamento',10,'P')"}}},
+       {},
+       {"Erro Excluindo Registros GOPCOESACESSO", "Erro Inserindo Registro GOPCOESACESSO"},
+       {}},
       {[&] { d_.AtualizaAcoesImpressao(); },
-       {{"Erro Excluindo Registros GACOESIMP",
-         "DELETE FROM GACOESIMP WHERE (GACOESIMP.MOVIMENTO = 'F' or GACOESIMP.MOVIMENTO IS NULL) and  "
-         "GACOESIMP.CODACAO NOT IN (SELECT R.CODACAO FROM GACOESREL R WHERE R.CODACAO=GACOESIMP.CODACAO)"},
-        {"Erro Inserindo Registro GACOESIMP",
-         "INSERT INTO GACOESIMP (CODEMPRESA,CODACAO,DESCRICAO,SISTEMA) VALUES (1,'IMP_NF','Imprimir nota','F')"}}},
+       {},
+       {"Erro Excluindo Registros GACOESIMP", "Erro Inserindo Registro GACOESIMP"},
+       {}},
       {[&] { d_.AtualizaAcoesPDV(); },
-       {{"Erro Excluindo Registros TPDVACOES",
-         "DELETE FROM TPDVACOES WHERE NOT EXISTS (SELECT T.* FROM TPDVTECLAS T WHERE T.CODACAO=TPDVACOES.CODACAO)"},
-        {"Erro Atualizando Registro TPDVACOES",
-         "UPDATE TPDVACOES set TECLA_DEF = 'F5',NOMETECLA_DEF='Tecla ''F5''' where CODACAO = 'PDV_AGUA'"},
-        {"Erro Inserindo Registro TPDVACOES",
-         "INSERT INTO TPDVACOES (CODACAO,DESCRICAO,TECLA_DEF,NOMETECLA_DEF) VALUES "
-         "('PDV_CANC','Cancelar o item d''venda','F3','F3')"}}},
+       {},
+       {"Erro Excluindo Registros TPDVACOES"},
+       {"UPDATE TPDVACOES set TECLA_DEF = 'F5',NOMETECLA_DEF='Tecla ''F5''' where CODACAO = 'PDV_AGUA'",
+        "INSERT INTO TPDVACOES (CODACAO,DESCRICAO,TECLA_DEF,NOMETECLA_DEF) VALUES "
+        "('PDV_CANC','Cancelar o item d''venda','F3','F3')"}},
       {[&] { d_.AtualizaModelosDocumento(); },
-       {{"Erro Excluindo Registros TMODELODOC ", "DELETE FROM TMODELODOC"},
-        {"Erro Inserindo Registro TMODELODOC ",
-         "INSERT INTO TMODELODOC (CODMOD,DESCRICAO) VALUES ('55','Nota Fiscal Eletronica')\r\n"}}},
+       {{"Erro Inserindo Registro TMODELODOC ",
+         "INSERT INTO TMODELODOC (CODMOD,DESCRICAO) VALUES ('55','Nota Fiscal Eletronica')\r\n"}},
+       {"Erro Excluindo Registros TMODELODOC "},
+       {}},
   };
   for (size_t i = 0; i < casos.size(); ++i) {
     s_.MemoLog.clear();
     s_.vErrorsCount = 0;
     casos[i].passo();
-    for (const auto& [linha, sql] : casos[i].falhas) EXPECT_TRUE(TemFalha(linha, sql)) << "caso " << i;
-    EXPECT_GE(s_.vErrorsCount, static_cast<int>(casos[i].falhas.size())) << "caso " << i;
+    for (const auto& [linha, sql] : casos[i].completas) EXPECT_TRUE(TemFalha(linha, sql)) << "caso " << i;
+    for (const auto& linha : casos[i].curtas) EXPECT_TRUE(TemFalhaCurta(linha)) << "caso " << i;
+    for (const auto& sql : casos[i].semLinha) EXPECT_TRUE(TemFalhaSemLinha(sql)) << "caso " << i;
+    // No statement line follows an error line whose Part gives none.
+    auto log = Log();
+    for (size_t k = 0; k + 1 < log.size(); ++k) {
+      for (const auto& linha : casos[i].curtas)
+        if (log[k] == linha) EXPECT_EQ(log[k + 1].rfind("*****Erro: ", 0), 0u) << "caso " << i << ": " << linha;
+    }
+    const size_t esperadas = casos[i].completas.size() + casos[i].curtas.size() + casos[i].semLinha.size();
+    EXPECT_GE(s_.vErrorsCount, static_cast<int>(esperadas)) << "caso " << i;
     FalhasNoLog();
   }
 }

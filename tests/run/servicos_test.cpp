@@ -2,9 +2,15 @@
 #include "run/servicos.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 
@@ -159,6 +165,134 @@ TEST(Log, GravaLogWritesOnlyWhenChangedAndKeepsTheLogOnFailure) {
   s.eLogFilename = dir + "/outro.txt";
   s.GravaLog();
   EXPECT_NE(LeArquivo(s.eLogFilename).find("tres\r\n"), std::string::npos);
+}
+
+// A server message of several lines in a CR LF file: every line of the log
+// file ends in CR LF.
+TEST(Log, EveryLineOfTheFileEndsInCrLfAlsoForMultiLineMessages) {
+  teste::TelaTeste tela;
+  run::Servicos s(tela);
+  s.eLogFilename = teste::DirTemp() + "/Atualiza.txt";
+  s.AddLog("Erro Criando Tabela T1");
+  s.AddLog("*****Erro: unsuccessful metadata update\n-CREATE TABLE T1 failed\r\n-Table T1 already exists\rfim");
+  s.AddLog(">>>>>SQL Executado: INSERT INTO T VALUES (1)\r\n");
+  s.GravaLog();
+  const std::string conteudo = LeArquivo(s.eLogFilename);
+  for (size_t i = 0; i < conteudo.size(); ++i) {
+    if (conteudo[i] == '\n') EXPECT_TRUE(i > 0 && conteudo[i - 1] == '\r') << "LF sem CR na posição " << i;
+    if (conteudo[i] == '\r') EXPECT_TRUE(i + 1 < conteudo.size() && conteudo[i + 1] == '\n') << "CR sem LF em " << i;
+  }
+  EXPECT_NE(conteudo.find("  *****Erro: unsuccessful metadata update\r\n-CREATE TABLE T1 failed\r\n-Table T1 "
+                          "already exists\r\nfim\r\n"),
+            std::string::npos)
+      << conteudo;
+  // In memory the message stays one log line.
+  EXPECT_EQ(s.MemoLog.size(), 3u);
+  // The script keeps the statements' bytes.
+  EXPECT_EQ(run::TextoLinhas({"A\nB;"}, false), "A\nB;\r\n");
+}
+
+// A write that fails when the file is closed (the last buffered bytes) gives
+// the system's reason, not "Success": here the file size limit plays the
+// full disk.
+TEST(Log, AFailedWriteGivesTheSystemsReason) {
+  const std::string dir = teste::DirTemp();
+  int tubo[2];
+  ASSERT_EQ(pipe(tubo), 0);
+  pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    close(tubo[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r{200, 200};
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::string msg = "gravou";
+    try {
+      run::GravaLinhas(dir + "/Atualiza.txt", std::vector<std::string>(20, "uma linha do log de teste"), true);
+    } catch (const std::exception& e) {
+      msg = e.what();
+    }
+    (void)!write(tubo[1], msg.data(), msg.size());
+    _exit(0);
+  }
+  close(tubo[1]);
+  std::string msg;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(tubo[0], buf, sizeof buf)) > 0) msg.append(buf, static_cast<size_t>(n));
+  close(tubo[0]);
+  waitpid(filho, nullptr, 0);
+  EXPECT_NE(msg.find(std::strerror(EFBIG)), std::string::npos) << msg;
+  EXPECT_EQ(msg.find("Success"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("Atualiza.txt"), std::string::npos) << msg;
+  // Nothing half written is left behind.
+  EXPECT_FALSE(fs::exists(dir + "/Atualiza.txt"));
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// The log file is written again at every new step header, so a run that is
+// killed leaves its trace up to its last step; a failure is shown once and
+// the run goes on.
+TEST(Log, TheLogFileIsKeptCurrentAtEveryStep) {
+  teste::TelaTeste tela;
+  run::Servicos s(tela);
+  const std::string dir = teste::DirTemp();
+  s.eLogFilename = dir + "/Atualiza.txt";
+  s.AddLog("Atualizando Domínios...");
+  s.MostraCabecalho("2 - Selecionando Tabelas (TABLES)");
+  EXPECT_NE(LeArquivo(s.eLogFilename).find("Atualizando Domínios...\r\n"), std::string::npos);
+  s.AddLog("Atualizando Tabelas...");
+  s.MostraCabecalho("3 - Verificando Índices Secundários (INDEX)");
+  EXPECT_NE(LeArquivo(s.eLogFilename).find("Atualizando Tabelas...\r\n"), std::string::npos);
+
+  s.eLogFilename = dir + "/sumiu/Atualiza.txt";
+  s.AddLog("x");
+  s.MostraCabecalho("4 - Verificando Chaves Externas (Foreign Keys)....");
+  s.AddLog("y");
+  s.MostraCabecalho("5 - Selecionado Geradores de Sequência (Generators)");
+  ASSERT_EQ(tela.informacoes.size(), 1u);
+  EXPECT_NE(tela.informacoes[0].find("sumiu/Atualiza.txt"), std::string::npos) << tela.informacoes[0];
+  EXPECT_THROW(s.GravaLog(), std::runtime_error);
+
+  // Without a log file name (tests of the steps) nothing is written.
+  run::Servicos semArquivo(tela);
+  semArquivo.AddLog("z");
+  semArquivo.MostraCabecalho("1 - Atualizando Domínios (DOMAIN)");
+  EXPECT_FALSE(semArquivo.VGravouLog);
+}
+
+// The watchdog of the client layer reaches the front end through the run
+// services while a statement waits for another connection's lock; the
+// statement then fails like any failed statement, with a message that names
+// the waiting.
+TEST_P(ServicosTest, AStatementWaitingForALockFailsAfterTheConfiguredTimeAndTheScreenShowsTheWait) {
+  class TelaEspera : public teste::TelaTeste {
+   public:
+    std::mutex mu;
+    std::vector<std::string> esperas;
+    void aguardando(const std::string& t) override {
+      std::lock_guard<std::mutex> l(mu);
+      esperas.push_back(t);
+    }
+  } tela;
+  run::Servicos s(tela);
+  auto p = teste::Parametros(base_);
+  p.esperaBloqueio = 5;
+  s.Database2.parametros() = p;
+  s.Database2.abre();
+  db::Conexao outra(teste::Parametros(base_));
+  outra.abre();
+  outra.executa("UPDATE CLIENTE SET NOME = 'de outro programa' WHERE ID = 1");
+
+  EXPECT_FALSE(s.ExecutaSQL("DELETE FROM CLIENTE WHERE ID = 1"));
+  EXPECT_EQ(s.vErrorsCount, 1);
+  EXPECT_NE(s.VErro_SQL.find("aguardou 5 s por um bloqueio de outra conexão"), std::string::npos) << s.VErro_SQL;
+  outra.executa("ROLLBACK");
+  EXPECT_TRUE(s.ExecutaSQL("DELETE FROM CLIENTE WHERE ID = 1"));
+  std::lock_guard<std::mutex> l(tela.mu);
+  ASSERT_GE(tela.esperas.size(), 2u);
+  EXPECT_NE(tela.esperas.front().find("Aguardando o servidor há 2 s"), std::string::npos) << tela.esperas.front();
+  EXPECT_EQ(tela.esperas.back(), "");
 }
 
 }  // namespace

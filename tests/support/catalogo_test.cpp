@@ -1,7 +1,12 @@
 #include "support/catalogo.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -358,6 +363,82 @@ TEST(Catalogo, TruncatedAndFlippedFilesFailCleanly) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace zyl::support
+
+namespace zyl::support {
+namespace {
+
+// A catalogue that is a FIFO, a link to a device, or far too large is refused
+// at once with a clear error, and reading never takes unbounded memory.
+TEST(Catalogo, FifosDevicesAndHugeFilesAreRefusedAtOnce) {
+  DiretorioTemporario dir;
+  const std::string fifo = dir.Arquivo("fifo.cds");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir.Arquivo("zero.cds");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string grande = dir.Arquivo("grande.cds");
+  {
+    std::string dados = EscreveCatalogoBinario(RegistrosExemplo());
+    dados.resize(60u * 1024 * 1024, '\0');
+    GravaArquivo(grande, dados);
+  }
+  for (const std::string& caminho : {fifo, zero, grande}) {
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+      CarregaCatalogo(caminho);
+      ADD_FAILURE() << "esperava ErroCatalogo para " << caminho;
+    } catch (const ErroCatalogo& e) {
+      EXPECT_NE(std::string(e.what()).find(caminho), std::string::npos) << e.what();
+      if (caminho == grande) EXPECT_NE(std::string(e.what()).find("grande demais"), std::string::npos) << e.what();
+      else EXPECT_NE(std::string(e.what()).find("não é um arquivo comum"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2)) << caminho;
+  }
+}
+
+// The largest catalogue the reader takes, full of rows, is read with memory
+// bounded by a small multiple of its size (measured in a child process).
+TEST(Catalogo, TheLargestAcceptedCatalogueTakesBoundedMemory) {
+  DiretorioTemporario dir;
+  const std::string arquivo = dir.Arquivo(kNome);
+  const std::vector<RegistroBase> exemplo = RegistrosExemplo();
+  std::vector<RegistroBase> muitos;
+  std::string dados;
+  for (int n = 1;; n *= 2) {
+    muitos.clear();
+    for (int i = 0; i < n; ++i) muitos.insert(muitos.end(), exemplo.begin(), exemplo.end());
+    std::string d = EscreveCatalogoXml(muitos, {});
+    if (d.size() > 4u * 1024 * 1024) break;
+    dados = std::move(d);
+  }
+  GravaArquivo(arquivo, dados);
+  int tubo[2];
+  ASSERT_EQ(pipe(tubo), 0);
+  const pid_t filho = fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    close(tubo[0]);
+    long linhas = -1;
+    try {
+      linhas = static_cast<long>(CarregaCatalogo(arquivo).size());
+    } catch (...) {
+    }
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    const long valores[2] = {linhas, r.ru_maxrss};
+    (void)!write(tubo[1], valores, sizeof valores);
+    _exit(0);
+  }
+  close(tubo[1]);
+  long valores[2] = {0, 0};
+  ASSERT_EQ(read(tubo[0], valores, sizeof valores), static_cast<ssize_t>(sizeof valores));
+  close(tubo[0]);
+  waitpid(filho, nullptr, 0);
+  EXPECT_GT(valores[0], 1000) << dados.size() << " bytes";
+  EXPECT_LT(valores[1], 200L * 1024) << "KiB de memória para " << dados.size() << " bytes";
 }
 
 }  // namespace

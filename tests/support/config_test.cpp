@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -184,6 +185,90 @@ TEST_F(ConfigTest, DefaultPasswordFromFileAndEnvironment) {
   ASSERT_EQ(avisos.size(), 1u);
   EXPECT_EQ(avisos[0].find("segredo"), std::string::npos) << avisos[0];
   EXPECT_NE(avisos[0].find("SenhaPadraoFB"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zyl::support
+
+namespace zyl::support {
+namespace {
+
+// As with the platform's INI readers, a key present with an empty value has
+// that value: an empty text for the texts; the numbers and Booleans keep
+// their defaults (an empty number is no number). Only a missing file or key
+// gives the text defaults.
+TEST_F(ConfigTest, AnEmptyValueIsTheValue) {
+  GravaArquivo(ini,
+               "[Atualizador]\r\nCopia Automatica=\r\n"
+               "[GERAL]\r\nServidor Linux=\r\nNomeArquivo=\r\nVERSAO_ATUAL=\r\nEsperaBloqueio=\r\n"
+               "EnderecoReservado=\r\nSenhaPadraoFB=\r\n");
+  const Configuracao c = LeConfiguracao(ini, &avisos);
+  EXPECT_EQ(c.nomeArquivo, "");
+  EXPECT_EQ(c.versaoAtual, "");
+  EXPECT_EQ(c.enderecoReservado, "");
+  EXPECT_EQ(c.senhaPadrao, "");
+  EXPECT_TRUE(c.copiaAutomatica);
+  EXPECT_FALSE(c.servidorLinux);
+  EXPECT_EQ(c.esperaBloqueio, 60);
+  EXPECT_TRUE(avisos.empty());
+
+  GravaArquivo(ini, "[GERAL]\r\nNomeArquivo=   \r\nEsperaBloqueio=5\r\n");
+  const Configuracao d = LeConfiguracao(ini, &avisos);
+  EXPECT_EQ(d.nomeArquivo, "");
+  EXPECT_EQ(d.esperaBloqueio, 5);
+  EXPECT_EQ(d.senhaPadrao, "orchidbay");  // key missing: the default
+}
+
+// The warning about a default password that cannot be read is left out when
+// the value is not used: ZYL_SENHA_PADRAO overrides it, or the caller has a
+// password of its own.
+TEST_F(ConfigTest, NoPasswordWarningWhenTheValueIsNotUsed) {
+  GravaArquivo(ini, "[GERAL]\nSenhaPadraoFB=nao-e-hex\nServidor Linux=talvez\n");
+  setenv("ZYL_SENHA_PADRAO", "do-ambiente", 1);
+  Configuracao c = LeConfiguracao(ini, &avisos);
+  EXPECT_EQ(c.senhaPadrao, "do-ambiente");
+  ASSERT_EQ(avisos.size(), 1u);  // the other bad value is still reported
+  EXPECT_NE(avisos[0].find("Servidor Linux"), std::string::npos) << avisos[0];
+  unsetenv("ZYL_SENHA_PADRAO");
+  avisos.clear();
+  c = LeConfiguracao(ini, &avisos, /*senhaUsada=*/false);
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0].find("SenhaPadraoFB"), std::string::npos) << avisos[0];
+  avisos.clear();
+  LeConfiguracao(ini, &avisos);
+  EXPECT_EQ(avisos.size(), 2u);
+}
+
+// A configuration file that is not a regular file, or is far too large, is
+// refused at once with a warning: no waiting on a FIFO, no endless read of a
+// device, no huge read.
+TEST_F(ConfigTest, FifosDevicesAndHugeFilesAreRefusedAtOnce) {
+  const std::string fifo = dir.Arquivo("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = dir.Arquivo("zero.ini");
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string grande = dir.Arquivo("grande.ini");
+  {
+    std::string linha = "; " + std::string(1000, 'x') + "\n";
+    std::string texto = "[GERAL]\nServidor Linux=1\n";
+    while (texto.size() < 3u * 1024 * 1024) texto += linha;
+    GravaArquivo(grande, texto);
+  }
+  for (const std::string& caminho : {fifo, zero, grande}) {
+    avisos.clear();
+    const auto inicio = std::chrono::steady_clock::now();
+    const Configuracao c = LeConfiguracao(caminho, &avisos);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2)) << caminho;
+    EXPECT_FALSE(c.servidorLinux) << caminho;
+    ASSERT_EQ(avisos.size(), 1u) << caminho;
+    EXPECT_NE(avisos[0].find(caminho), std::string::npos) << avisos[0];
+  }
+  EXPECT_NE(avisos[0].find("grande demais"), std::string::npos) << avisos[0];
+  avisos.clear();
+  LeConfiguracao(fifo, &avisos);
+  EXPECT_NE(avisos[0].find("não é um arquivo comum"), std::string::npos) << avisos[0];
+  // A write refuses them too, and leaves them alone.
+  EXPECT_THROW(GravaVersaoAtual(fifo, "01.00.00"), std::runtime_error);
 }
 
 }  // namespace
