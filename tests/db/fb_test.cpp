@@ -325,7 +325,7 @@ TEST_P(FbTest, TheWatchdogTellsTheObserverWhileACallWaits) {
   dono.executa("UPDATE CLIENTE SET NOME = 'bloqueado' WHERE ID = 3");
 
   auto p = teste::Parametros(base_);
-  p.esperaBloqueio = 4;
+  p.esperaBloqueio = 5;
   Conexao c(p);
   std::mutex mu;
   std::vector<std::string> textos;
@@ -347,7 +347,7 @@ TEST_P(FbTest, TheWatchdogTellsTheObserverWhileACallWaits) {
   std::lock_guard<std::mutex> l(mu);
   ASSERT_GE(textos.size(), 2u);
   EXPECT_NE(textos.front().find("Aguardando o servidor há 2 s"), std::string::npos) << textos.front();
-  EXPECT_NE(textos.front().find("espera máxima: 4 s"), std::string::npos) << textos.front();
+  EXPECT_NE(textos.front().find("espera máxima: 5 s"), std::string::npos) << textos.front();
   EXPECT_EQ(textos.back(), "");
 }
 
