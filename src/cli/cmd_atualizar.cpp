@@ -115,9 +115,9 @@ int Atualiza(const Opcoes& o) {
         std::fprintf(stderr, "Erro: %s\n", TextoDeTela(atualizacao.erro()).c_str());
         return kErro;
       }
-      if (s.vErrorsCount > 0) {
-        std::printf("Atualização concluída com %d comando(s) com falha; veja o log %s\n", s.vErrorsCount,
-                    Exibivel(o.log).c_str());
+      if (s.vErrorsCount + atualizacao.falhasCorrecoes() > 0) {
+        std::printf("Atualização concluída com %d comando(s) com falha; veja o log %s\n",
+                    s.vErrorsCount + atualizacao.falhasCorrecoes(), Exibivel(o.log).c_str());
         return kComFalhas;
       }
       std::printf("Atualização concluída sem falhas; log em %s\n", Exibivel(o.log).c_str());
@@ -130,6 +130,9 @@ int Atualiza(const Opcoes& o) {
     case run::FimAtualizacao::ParadaAntecipada:
       std::fprintf(stderr, "Atualização parada: %s (log em %s)\n", TextoDeTela(ultima).c_str(),
                    Exibivel(o.log).c_str());
+      return kParado;
+    case run::FimAtualizacao::Recusada:
+      std::fprintf(stderr, "Atualização recusada: %s\n", TextoDeTela(atualizacao.erro()).c_str());
       return kParado;
     case run::FimAtualizacao::Erro:
       break;

@@ -1,14 +1,19 @@
 #include "run/atualizacao.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <exception>
 
 #include "fixups/correcoes.h"
+#include "run/abertura.h"
+#include "run/arquivos.h"
 #include "run/backup.h"
 #include "run/conexoes.h"
+#include "run/exclusividade.h"
 #include "run/remocao.h"
+#include "run/tabelas_incompletas.h"
 #include "schema/estrutura.h"
 #include "support/utils.h"
 
@@ -128,6 +133,7 @@ FimAtualizacao Atualizacao::VerificaArquivos(const BaseSelecionada& base) {
 
 FimAtualizacao Atualizacao::Executa(const std::vector<BaseSelecionada>& bases, const OpcoesAtualizacao& o) {
   erro_.clear();
+  falhasCorrecoes_ = 0;
   if (!Pergunta(s_.tela(), "Confirma Atualizar esta Base ?", 'S', "Q")) return FimAtualizacao::NaoConfirmada;
   s_.VAtualizando = true;
   s_.VGeraArquivo = o.CHEDIF;
@@ -148,6 +154,23 @@ FimAtualizacao Atualizacao::Executa(const std::vector<BaseSelecionada>& bases, c
 
   try {
     if (nomeArquivoFixo_.empty()) nomeArquivo_ = support::LeConfiguracao(arquivoIni_, nullptr).nomeArquivo;
+    // The log and the difference scripts can be written, and none of them
+    // is a database, before anything is changed.
+    std::vector<std::string> bancos, scripts;
+    for (const BaseSelecionada* b : fila) {
+      bancos.push_back(support::GetConexao(*b, NomeArquivo(*b)));
+      bancos.push_back(support::GetConexao(*b, ArquivoDolar));
+      const std::string dif = support::GetCaminho(*b) + "ZYL.DIF";
+      if (o.CHEDIF && std::find(scripts.begin(), scripts.end(), dif) == scripts.end()) scripts.push_back(dif);
+    }
+    try {
+      ConfereArquivoSaida(s_.eLogFilename, "log", bancos, scripts);
+      for (const std::string& dif : scripts) ConfereArquivoSaida(dif, "script", bancos, {s_.eLogFilename});
+    } catch (const std::exception& e) {
+      erro_ = e.what();
+      s_.tela().informa(erro_);
+      return FimAtualizacao::Recusada;
+    }
     // Every base is checked before anything is changed.
     for (const BaseSelecionada* b : fila) {
       FimAtualizacao r = VerificaArquivos(*b);
@@ -204,11 +227,20 @@ FimAtualizacao Atualizacao::AtualizaBase(const BaseSelecionada& base, const Opco
 
   s_.MostraStatus("Conectando com o Banco de Dados...");
   s_.ProcessaMensagens();
-  s_.Database1.abre();
-  s_.Database2.abre();
+  const CharsetsDasBases cs = AbreBases(s_);
   s_.AddLog("Conexão Origem : " + s_.Database1.parametros().database);
   s_.AddLog("Conexão Destino: " + s_.Database2.parametros().database);
   s_.AddLog(std::string(56, '-'));
+  if (cs.transliterando)
+    s_.AddLog("Conjuntos de caracteres diferentes (referência " + cs.referencia + ", destino " + cs.alvo +
+              "): os textos são convertidos pelo servidor.");
+  // One update run at a time on a database.
+  MarcaConexao(s_.Database1);
+  if (auto outra = ConfereExclusividade(s_.Database2, s_.Database2.parametros().database)) {
+    erro_ = *outra;
+    s_.tela().informa(erro_);
+    return Encerra(FimAtualizacao::Recusada, erro_);
+  }
 
   if (!VerificaUsuarios(s_, NumConexoes)) {
     for (const char* l : {"Usuários no Sistema", "Origem Desconectou", "Destino Desconectou", "Nao foi Possivel Atualizar..."})
@@ -217,13 +249,16 @@ FimAtualizacao Atualizacao::AtualizaBase(const BaseSelecionada& base, const Opco
   }
 
   verificacoes.termina();
+  ReparaTabelasIncompletas(s_);
 
   s_.VAtualizando = true;
   schema::Estrutura estrutura(s_);
   fixups::Correcoes correcoes(s_, estrutura);
   {
     Etapa etapa(medidor_, base, "BeforeUpdate");
-    if (!correcoes.BeforeUpdate())
+    const bool segue = correcoes.BeforeUpdate();
+    falhasCorrecoes_ += correcoes.Falhas();
+    if (!segue)
       return Encerra(FimAtualizacao::ParadaAntecipada,
                      "Atualização encerrada pelo operador antes das correções; a base não foi atualizada");
   }
@@ -237,7 +272,9 @@ FimAtualizacao Atualizacao::AtualizaBase(const BaseSelecionada& base, const Opco
   }
   {
     Etapa etapa(medidor_, base, "AfterUpdate");
+    const int antes = correcoes.Falhas();
     correcoes.AfterUpdate();
+    falhasCorrecoes_ += correcoes.Falhas() - antes;
   }
 
   s_.Database1.fecha();

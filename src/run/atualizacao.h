@@ -34,6 +34,10 @@ enum class FimAtualizacao {
   UsuariosConectados,  // the operator stopped at the connected-users dialog
   ParadaAntecipada,    // the operator chose to end the program at the early stop
   Erro,                // an error ended the run (see `erro()`)
+  Recusada,            // a check refused the run before anything was changed
+                       // (an output file that cannot be written or is a
+                       // database, another update run attached to the
+                       // target; see `erro()`)
 };
 
 class Atualizacao {
@@ -54,6 +58,9 @@ class Atualizacao {
 
   // Message of the error that ended the last run (empty otherwise).
   const std::string& erro() const { return erro_; }
+  // Failures of the fix-ups' direct statements in the last run (reported in
+  // the log by the fix-ups; the runner's failures are in vErrorsCount).
+  int falhasCorrecoes() const { return falhasCorrecoes_; }
 
   // File name of the target database for bases that do not name one (a
   // typed base, a catalogue record with an empty BASEDADOS). By default the
@@ -90,6 +97,7 @@ class Atualizacao {
   std::string nomeArquivoFixo_;   // set by DefineNomeArquivo
   std::string usuarioPadrao_, senhaPadrao_;  // credentials of bases that give no user
   Medidor medidor_;
+  int falhasCorrecoes_ = 0;
 };
 
 }  // namespace zyl::run

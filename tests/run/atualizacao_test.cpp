@@ -284,6 +284,41 @@ TEST_F(AtualizacaoTest, EndingAtTheEarlyStopChangesNothingMore) {
   EXPECT_TRUE(fs::exists(a.registro.CAMINHO + "$ZYL.FDB"));
 }
 
+TEST_F(AtualizacaoTest, ALogFileThatIsADatabaseIsRefusedBeforeAnythingChanges) {
+  auto b = Base("loja");
+  const std::string alvo = b.registro.CAMINHO + "ZYL.GDB";
+  const std::string antes = LeTexto(alvo);
+  s.eLogFilename = alvo;
+  auto o = Opcoes();
+  o.CHE_COPIA = true;
+  EXPECT_EQ(Roda({b}, o), FimAtualizacao::Recusada);
+  EXPECT_FALSE(erro_.empty());
+  EXPECT_EQ(tela.informacoes, Linhas{erro_});
+  EXPECT_EQ(LeTexto(alvo), antes);
+  EXPECT_FALSE(fs::exists(ini_));
+  EXPECT_FALSE(fs::exists(b.registro.CAMINHO + "Backup"));
+  EXPECT_TRUE(fs::exists(b.registro.CAMINHO + "$ZYL.FDB"));
+}
+
+TEST_F(AtualizacaoTest, AnotherUpdateRunOnTheTargetRefusesTheRun) {
+  auto b = Base("loja");
+  const std::string alvo = b.registro.CAMINHO + "ZYL.GDB";
+  // An attachment carrying the mark of another update run.
+  db::Conexao outra(Parametros(alvo));
+  outra.abre();
+  Coluna(outra, "SELECT RDB$SET_CONTEXT('USER_SESSION', 'ZYL_ATUALIZADOR', 'outra-maquina/4242/abc') FROM "
+                "RDB$DATABASE");
+  outra.commit();
+  const auto fim = Roda({b}, Opcoes());
+  outra.fecha();
+  EXPECT_EQ(fim, FimAtualizacao::Recusada);
+  EXPECT_EQ(erro_.rfind("Outra atualização está conectada à base " + alvo + " (", 0), 0u) << erro_;
+  EXPECT_EQ(Log().back(), erro_);
+  EXPECT_EQ(LogGravado(), LogEmLinhas());
+  EXPECT_FALSE(TemColuna(alvo, "CLIENTE", "CIDADE"));
+  EXPECT_FALSE(s.Database2.aberta());
+}
+
 TEST_F(AtualizacaoTest, AnErrorEndsTheRunAndKeepsThePartialScript) {
   auto a = Base("a");
   auto b = Base("b", kScriptsAlvo, false);
