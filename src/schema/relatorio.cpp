@@ -1,6 +1,7 @@
 #include "schema/relatorio.h"
 
 #include <functional>
+#include <future>
 #include <map>
 #include <unordered_map>
 
@@ -89,7 +90,7 @@ void Le(db::Conexao& base, const char* sql, int fontes, const std::function<void
   while (c.proxima()) {
     for (int i = 0; i < n; ++i) {
       if (c.nulo(i))
-        l[i] = "?";
+        l[i].assign(1, '?');
       else
         l[i] = i >= fontes ? Normaliza(c.texto(i)) : SemBrancos(c.texto(i));
     }
@@ -246,8 +247,11 @@ bool GeradorDoServidor(const std::string& nome) {
 }  // namespace
 
 std::vector<std::string> RelatorioDiferencas(run::Servicos& s) {
-  const Catalogo ref = LeCatalogo(s.Database1);
+  // The two catalogues are read at the same time, each on its own
+  // connection.
+  auto referencia = std::async(std::launch::async, [&s] { return LeCatalogo(s.Database1); });
   const Catalogo alvo = LeCatalogo(s.Database2);
+  const Catalogo ref = referencia.get();
   Relatorio r;
   r.Compara(ref.dominios, alvo.dominios, "Domínios ausentes", {"Domínios com outra definição"});
   r.Compara(ref.tabelas, alvo.tabelas, "Tabelas ausentes", {"Tabelas de outro tipo"});
