@@ -126,6 +126,24 @@ TEST_F(AtualizacaoTest, TwoBasesInOneDirectoryShareTheReferenceCopyUntilTheLast)
   EXPECT_TRUE(tela.informacoes == Linhas{"Atualização Finalizada !!!"});
 }
 
+TEST_F(AtualizacaoTest, RecreatedKeysAreDroppedBeforeThePipelineBuildsThemAgain) {
+  auto b = Base("loja");
+  const std::string alvo = b.registro.CAMINHO + "ZYL.GDB";
+  auto o = Opcoes();
+  o.CHERECRIAINDICES = true;
+  ASSERT_EQ(Roda({b}, o), FimAtualizacao::Concluida) << erro_;
+  const Linhas log = Log();
+  const auto remocao = std::find(log.begin(), log.end(), "Apagando Indices Secundários...");
+  const auto criacao = std::find(log.begin(), log.end(), "Criando Chave Primaria PK_CLIENTE");
+  ASSERT_NE(remocao, log.end());
+  ASSERT_NE(criacao, log.end());
+  EXPECT_LT(remocao, criacao);
+  EXPECT_EQ(Em(alvo, "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                     "'CLIENTE' AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+            Linhas{"PK_CLIENTE"});
+  EXPECT_EQ(s.vErrorsCount, 0) << s.VErro_SQL;
+}
+
 TEST_F(AtualizacaoTest, AnswerNoToTheConfirmationChangesNothing) {
   auto b = Base("loja");
   s.MemoLog = {"linha anterior"};
