@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -28,6 +29,7 @@
 #include "comum.h"
 #include "db/fb.h"
 #include "run/atualizacao.h"
+#include "run/backup.h"
 #include "run/servicos.h"
 #include "support/config.h"
 #include "support/selecao.h"
@@ -151,6 +153,23 @@ void UmModo(const std::string& work, bool servidor) {
               "backup/cp = %s\n",
               Fixo(mb, 1).c_str(), Fixo(backup, 3).c_str(), Fixo(mb / backup, 0).c_str(), Fixo(cpAntes, 3).c_str(),
               Fixo(cpDepois, 3).c_str(), Fixo(mb / cp, 0).c_str(), Fixo(backup / cp, 2).c_str());
+  // The copy alone, five times each, alternating, beside cp: medians.
+  std::vector<double> nossa, deles;
+  for (int i = 0; i < 5; ++i) {
+    const std::string destino = arquivo + ".copia";
+    Cronometro c;
+    const std::string erro = run::CopiaArquivo(arquivo, destino, true);
+    nossa.push_back(c.segundos());
+    if (!erro.empty()) throw std::runtime_error("cópia: " + erro);
+    RemoveArquivo(destino);
+    deles.push_back(TempoCp(arquivo));
+  }
+  std::sort(nossa.begin(), nossa.end());
+  std::sort(deles.begin(), deles.end());
+  std::printf("cópia do backup sozinha (mediana de 5): %s s (%s MB/s, com fsync); cp: %s s (%s MB/s); "
+              "cópia/cp = %s\n",
+              Fixo(nossa[2], 3).c_str(), Fixo(mb / nossa[2], 0).c_str(), Fixo(deles[2], 3).c_str(),
+              Fixo(mb / deles[2], 0).c_str(), Fixo(nossa[2] / deles[2], 2).c_str());
   Executa("rm -rf " + Aspas(raiz), "rm");
 }
 
