@@ -529,7 +529,7 @@ void RelatorioDados(const Arquivos& a) {
     cab += " | " + Coluna(std::string(t.nome) + ": s", 22) + " | " + Coluna("linhas", 6) + " | " +
            Coluna("piso s", 7) + " | " + Coluna("razão", 6);
   std::printf("%s\n%s\n", cab.c_str(), std::string(cab.size(), '-').c_str());
-  double totais[2] = {0, 0}, pisos[2] = {0, 0};
+  double totais[2] = {0, 0}, pisos[2] = {0, 0}, passos8a15[2] = {0, 0};
   for (const auto& p : PassosDados()) {
     std::string l = Coluna(p.nome, 28, false);
     for (size_t i = 0; i < res.size(); ++i) {
@@ -541,6 +541,7 @@ void RelatorioDados(const Arquivos& a) {
       double tp = -1;
       is >> linhas >> tp;
       totais[i] += t > 0 ? t : 0;
+      if (p.nome[0] >= '0' && p.nome[0] <= '9') passos8a15[i] += t > 0 ? t : 0;
       pisos[i] += tp > 0 ? tp : 0;
       l += " | " + Coluna(Fixo(t, 3), 22) + " | " + Coluna(std::to_string(linhas), 6) + " | " + Coluna(Fixo(tp, 3), 7) +
            " | " + Coluna(tp > 0 && linhas > 0 ? Fixo(t / tp, 1) : "-", 6);
@@ -555,7 +556,7 @@ void RelatorioDados(const Arquivos& a) {
   // Identical schema: steps 1 to 7 against a copy of the reference, steps 8
   // to 15 against a full copy, with and without the report of differences.
   if (g_identico17 >= 0 && g_relatorioIdentico >= 0) {
-    const double sem = g_identico17 + totais[1];
+    const double sem = g_identico17 + passos8a15[1];
     std::printf("esquema idêntico, passos 1 a 15: %s s; com o relatório de diferenças (%s s): %s s, razão %s\n\n",
                 Fixo(sem, 3).c_str(), Fixo(g_relatorioIdentico, 3).c_str(), Fixo(sem + g_relatorioIdentico, 3).c_str(),
                 Fixo((sem + g_relatorioIdentico) / sem, 2).c_str());
