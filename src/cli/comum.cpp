@@ -19,7 +19,13 @@ namespace {
 volatile sig_atomic_t sinalRecebido = 0;
 
 extern "C" void AoSinal(int sinal) {
-  if (sinalRecebido == 0) sinalRecebido = sinal;
+  if (sinalRecebido == 0) {
+    sinalRecebido = sinal;
+    return;
+  }
+  // A second signal ends the program at once.
+  signal(sinal, SIG_DFL);
+  raise(sinal);
 }
 
 std::string Ambiente(const char* nome) {
@@ -79,11 +85,13 @@ void InstalaSinais() {
   struct sigaction sa {};
   sa.sa_handler = AoSinal;
   sigemptyset(&sa.sa_mask);
-  // The first signal is recorded; the handler is then reset, so a second
-  // one ends the program at once.
-  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  // The first signal is recorded; a second one ends the program at once.
+  sa.sa_flags = SA_RESTART;
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // The client library would shut every connection down on these signals;
+  // it keeps them, and calls this handler (installed first) as well.
+  db::MantemConexoesAoReceberSinal();
 }
 
 int SinalRecebido() { return static_cast<int>(sinalRecebido); }

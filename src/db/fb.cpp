@@ -417,6 +417,14 @@ std::string MapeiaParametros(std::string_view sql, std::vector<std::string>& nom
 
 namespace {
 
+void ContextoAgora(Conexao& cx, const std::string& nome, const std::string& valor) {
+  Consulta q(cx, "SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE");
+  q.define(0, nome);
+  q.define(1, valor);
+  Cursor c = q.abre();
+  c.proxima();
+}
+
 IXpbBuilder* MontaDpb(ThrowStatusWrapper* st, const ParametrosConexao& p) {
   IXpbBuilder* dpb = Master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
   dpb->insertString(st, isc_dpb_user_name, p.usuario.c_str());
@@ -431,6 +439,15 @@ IXpbBuilder* MontaDpb(ThrowStatusWrapper* st, const ParametrosConexao& p) {
 }
 
 }  // namespace
+
+namespace {
+int RecusaEncerramentoPorSinal(const int motivo, const int, void*) { return motivo == fb_shutrsn_signal ? 1 : 0; }
+}  // namespace
+
+void MantemConexoesAoReceberSinal() {
+  ISC_STATUS_ARRAY st{};
+  fb_shutdown_callback(st, RecusaEncerramentoPorSinal, fb_shut_confirmation, nullptr);
+}
 
 void CriaBase(const ParametrosConexao& p) {
   PreparaAmbiente();
@@ -491,13 +508,15 @@ void Conexao::abre() {
     prov->release();
   });
   charsetId_ = -1;
-  if (!params_.charset.empty()) {
+  if (!params_.charset.empty() || !params_.contextoSessao.empty()) {
     try {
-      Consulta q(*this, "SELECT RDB$CHARACTER_SET_ID FROM RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_NAME = ?");
-      q.define(0, MaiusculasAscii(Trim(params_.charset)));
-      Cursor c = q.abre();
-      if (c.proxima()) charsetId_ = static_cast<int>(c.inteiro(0));
-      c.fecha();
+      if (!params_.charset.empty()) {
+        Consulta q(*this, "SELECT RDB$CHARACTER_SET_ID FROM RDB$CHARACTER_SETS WHERE RDB$CHARACTER_SET_NAME = ?");
+        q.define(0, MaiusculasAscii(Trim(params_.charset)));
+        Cursor c = q.abre();
+        if (c.proxima()) charsetId_ = static_cast<int>(c.inteiro(0));
+      }
+      for (const auto& [nome, valor] : params_.contextoSessao) ContextoAgora(*this, nome, valor);
       commit();
     } catch (...) {
       try {
@@ -506,6 +525,21 @@ void Conexao::abre() {
       }
       throw;
     }
+  }
+}
+
+void Conexao::defineContexto(const std::string& nome, const std::string& valor) {
+  bool achou = false;
+  for (auto& [n, v] : params_.contextoSessao) {
+    if (n == nome) {
+      v = valor;
+      achou = true;
+    }
+  }
+  if (!achou) params_.contextoSessao.emplace_back(nome, valor);
+  if (att_) {
+    ContextoAgora(*this, nome, valor);
+    commit();
   }
 }
 

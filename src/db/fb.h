@@ -23,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct ParametrosConexao {
   // Connection character set (lc_ctype); empty: none, text passes byte for
   // byte as the database stores it.
   std::string charset;
+  // USER_SESSION context variables (name, value) set on every attachment,
+  // also when the connection is opened again (the mark of an update run).
+  std::vector<std::pair<std::string, std::string>> contextoSessao;
 };
 
 // How statements given to `Conexao::executa` are committed.
@@ -164,8 +168,12 @@ class Conexao {
   void definePolitica(PoliticaCommit politica);
 
   // Attaches; with a connection character set, also learns its id (text
-  // parameters are then bound in it, so the engine transliterates).
+  // parameters are then bound in it, so the engine transliterates); sets the
+  // session's context variables.
   void abre();
+  // Sets one USER_SESSION context variable now (when open) and on every
+  // later attachment.
+  void defineContexto(const std::string& nome, const std::string& valor);
   // Commits outstanding work, then detaches. Throws on a failed commit (the
   // attachment is detached all the same).
   void fecha();
@@ -216,6 +224,13 @@ std::string MapeiaParametros(std::string_view sql, std::vector<std::string>& nom
 // Sets FIREBIRD_LOCK to a per-user directory when the engine's default lock
 // directory is not writable. Called before the first attachment.
 void PreparaAmbiente();
+
+// The client library answers SIGINT and SIGTERM by shutting down every
+// connection of the process at once ("connection shutdown"); a program that
+// handles these signals itself (to stop at a safe point and report what was
+// done) calls this once, after installing its own handlers: the library then
+// refuses that shutdown and still calls the program's handlers.
+void MantemConexoesAoReceberSinal();
 
 // Creates an empty database (dialect 3, default page size) at `database`.
 void CriaBase(const ParametrosConexao& p);

@@ -22,15 +22,7 @@ const std::string& IdentidadeDestaExecucao() {
   return id;
 }
 
-void MarcaConexao(db::Conexao& conexao) {
-  db::Consulta q(conexao, "SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE");
-  q.define(0, std::string(kMarcaAtualizacao));
-  q.define(1, IdentidadeDestaExecucao());
-  db::Cursor c = q.abre();
-  c.proxima();
-  c.fecha();
-  conexao.commit();
-}
+void MarcaConexao(db::Conexao& conexao) { conexao.defineContexto(kMarcaAtualizacao, IdentidadeDestaExecucao()); }
 
 std::optional<std::string> OutraAtualizacao(db::Conexao& conexao) {
   conexao.commit();  // a new snapshot of the monitoring tables

@@ -18,8 +18,9 @@ inline constexpr const char* kMarcaAtualizacao = "ZYL_ATUALIZADOR";
 // value of its own (the same for every attachment of the process).
 const std::string& IdentidadeDestaExecucao();
 
-// Marks the attachment of `conexao` (open) as one of this run. Throws
-// db::Erro.
+// Marks the attachment of `conexao` as one of this run, now when it is open
+// and again whenever it is opened again (the pipeline reconnects the target
+// after step 7). Throws db::Erro.
 void MarcaConexao(db::Conexao& conexao);
 
 // Another update run attached to the database of `conexao` (an attachment

@@ -11,80 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/programa.h"
 #include "db/fb.h"
 #include "testsupport/fixtures.h"
 
 namespace zyl::teste {
 namespace {
-
-using Linhas = std::vector<std::string>;
-
-std::string SenhaServidor() {
-  const char* pw = std::getenv("ZYL_SYSDBA_PASSWORD");
-  return pw && *pw ? pw : "orchidbay";
-}
-
-bool EhServidor(const std::string& base) { return base.find(':') != std::string::npos; }
-
-std::string LeTexto(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// Lines of a file written with CR LF ends.
-Linhas LeLinhas(const std::string& caminho) {
-  Linhas r;
-  std::istringstream in(LeTexto(caminho));
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    r.push_back(l);
-  }
-  return r;
-}
-
-struct Resultado {
-  int codigo = -1;
-  std::string saida, erros;
-};
-
-// Runs the program in `dir` with `ambiente` (assignments for env(1)) and the
-// arguments; the Firebird variables of the caller are not passed on.
-Resultado Roda(const std::string& dir, const std::string& ambiente, const std::string& argumentos) {
-  const std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-  const std::string cmd = "cd " + Aspas(dir) + " && env -u ISC_USER -u ISC_PASSWORD " + ambiente + " " +
-                          Aspas(ZYL_BINARY_DIR "/zyl-atualizador-cli") + " " + argumentos + " >" + Aspas(out) +
-                          " 2>" + Aspas(err) + " </dev/null";
-  Resultado r;
-  r.codigo = Executa(cmd);
-  r.saida = LeTexto(out);
-  r.erros = LeTexto(err);
-  return r;
-}
-
-std::string Credenciais() { return "ISC_USER=SYSDBA ISC_PASSWORD=" + Aspas(SenhaServidor()); }
-
-// The engine's sample database, plus the application tables, at `base`.
-void CriaReferencia(const std::string& base) {
-  std::string criacao = "create database '" + base + "'";
-  std::string auth = "-user sysdba";
-  if (EhServidor(base)) {
-    criacao += " user 'SYSDBA' password '" + SenhaServidor() + "'";
-    auth += " -password " + Aspas(SenhaServidor());
-  }
-  const std::string cmd = "zcat /usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz | sed " +
-                          Aspas("s|^create database 'employee.fdb';|" + criacao + ";|") + " | isql-fb -q " +
-                          auth + " >/dev/null 2>&1 && isql-fb -q -b " + auth + " -i " +
-                          Aspas(Fixture("aplicacao.sql")) + " " + Aspas(base);
-  ASSERT_EQ(Executa(cmd), 0) << cmd;
-  db::Conexao c(Parametros(base));
-  c.abre();
-  ASSERT_EQ(Valor(c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('EMPLOYEE', 'SALES', "
-                     "'GPARAMETROS')"),
-            "3");
-}
 
 // Column list of an index.
 std::string Campos(db::Conexao& c, const std::string& indice) {
@@ -169,9 +101,6 @@ void EsperaIguais(const std::map<std::string, Linhas>& esperado, const std::map<
     EXPECT_EQ(it->second, linhas) << onde << ": " << tipo;
   }
 }
-
-// Log lines without their time.
-Linhas LogSemHora(const std::string& arquivo) { return SemHora(LeLinhas(arquivo)); }
 
 bool ComecaComDDL(const std::string& l) {
   for (const char* p : {"CREATE ", "ALTER ", "DROP ", "DECLARE "})
@@ -269,9 +198,12 @@ TEST(Sincronizar, DifferenceRunLeavesTheTargetAsItWasAndTheRealRunIsClean) {
   r = Roda(dir, Credenciais(), "sincronizar --origem " + Aspas(ref) + " --destino " + Aspas(alvo));
   EXPECT_EQ(r.codigo, 0) << r.saida << r.erros;
   EXPECT_NE(conta(), antes);
+  // As in an update run, steps 13 and 14 are skipped: parameters and
+  // messages are the post-update fix-ups' (sincronizar --com-correcoes).
   db::Conexao c(Parametros(alvo));
   c.abre();
-  EXPECT_EQ(Valor(c, "SELECT COUNT(*) FROM GPARAMETROS WHERE CODEMPRESA = 1 AND PARAMETRO = 'G_CASASDEC'"), "1");
+  EXPECT_EQ(Valor(c, "SELECT COUNT(*) FROM GPARAMETROS"), "1");
+  EXPECT_EQ(Valor(c, "SELECT COUNT(*) FROM GMSG"), "3");
 }
 
 // Both databases on the loopback server; user and password from the
