@@ -38,6 +38,7 @@ struct Opcoes {
   bool comCorrecoes = false;  // the version-gated fix-ups around the pipeline
   std::string script = "ZYL.DIF";
   std::string log = "Atualiza.txt";
+  std::string relatorio;  // text file of the report of differences
 };
 
 // Milliseconds to wait after the last commit, before the report (tests send
@@ -60,6 +61,7 @@ int Sincroniza(const Opcoes& o) {
     if (o.apenasDiferenca) outros.push_back(o.script);
     run::ConfereArquivoSaida(o.log, "log", {o.origem, o.destino}, outros);
     if (o.apenasDiferenca) run::ConfereArquivoSaida(o.script, "script", {o.origem, o.destino}, {o.log});
+    if (!o.relatorio.empty()) run::ConfereArquivoSaida(o.relatorio, "relatório", {o.origem, o.destino}, {o.log});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Erro: %s\nNada foi alterado.\n", TextoDeTela(e.what()).c_str());
     return kErro;
@@ -79,6 +81,7 @@ int Sincroniza(const Opcoes& o) {
   s.Database2.parametros() = ParametrosDe(o.destino, cred, cfg);
 
   std::string erro;
+  std::vector<std::string> relatorio;
   std::string paradoPor;         // a check or the operator stopped the run before any change
   bool outraAtualizacao = false;  // the check: another update run is on the target
   bool interrompido = false;     // a signal stopped it
@@ -105,6 +108,7 @@ int Sincroniza(const Opcoes& o) {
           paradoPor = "Encerrado a pedido antes das correções; o destino não foi atualizado.";
         } else {
           estrutura.AtualizaEstrutura();
+          relatorio = estrutura.relatorio();
           correcoes.AfterUpdate();
         }
         falhasCorrecoes = correcoes.Falhas();
@@ -115,6 +119,7 @@ int Sincroniza(const Opcoes& o) {
         fixups::LeVersoes(s, false);
         run::ReparaTabelasIncompletas(s);
         estrutura.AtualizaEstrutura();
+        relatorio = estrutura.relatorio();
       }
     }
     s.Database2.fecha();  // the last commit
@@ -150,6 +155,7 @@ int Sincroniza(const Opcoes& o) {
   try {
     s.GravaLog();
     if (erro.empty() && paradoPor.empty() && o.apenasDiferenca) run::GravaLinhas(o.script, s.MemoSQL);
+    if (erro.empty() && paradoPor.empty() && !o.relatorio.empty()) run::GravaLinhas(o.relatorio, relatorio, true);
   } catch (const std::exception& e) {
     if (erro.empty()) erro = e.what();
     else std::fprintf(stderr, "Erro: %s\n", TextoDeTela(e.what()).c_str());
@@ -194,6 +200,8 @@ void RegistraSincronizar(CLI::App& app, int& codigoSaida) {
   cmd->add_flag("--com-correcoes", o->comCorrecoes,
                 "Aplica também as correções de versão antes e depois da sincronização, como numa atualização");
   cmd->add_option("--log", o->log, "Arquivo do log da atualização (padrão Atualiza.txt)");
+  cmd->add_option("--relatorio", o->relatorio,
+                  "Arquivo texto com o relatório do que a sincronização deixa diferente da referência");
   cmd->callback([o, &codigoSaida] { codigoSaida = Sincroniza(*o); });
 }
 

@@ -1,6 +1,9 @@
 // The report of what the synchronisation leaves different.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "par_de_bases.h"
 #include "schema/relatorio.h"
 
@@ -64,6 +67,34 @@ TEST_F(RelatorioTest, ThePipelineLogsWhatItLeavesDifferent) {
   const auto log = Log();
   ASSERT_GE(log.size(), esperado.size());
   EXPECT_EQ(Linhas(log.end() - esperado.size(), log.end()), esperado);
+}
+
+// The sincronizar command writes the report also to a text file of its own.
+TEST_F(RelatorioTest, SincronizarWritesTheReportToTheFileItIsGiven) {
+  const std::string dir = DirTemp();
+  const std::string ref = dir + "/ref.fdb", alvo = dir + "/alvo.fdb";
+  CriaBase(ref, {"aplicacao.sql", "esquema_relatorio.sql"});
+  CriaBase(alvo, {"aplicacao.sql", "esquema_relatorio_alvo.sql"});
+  const std::string saida = dir + "/saida.txt";
+  const char* pw = std::getenv("ZYL_SYSDBA_PASSWORD");
+  const std::string cmd = "cd " + Aspas(dir) + " && env ISC_USER=SYSDBA ISC_PASSWORD=" +
+                          Aspas(pw && *pw ? pw : "orchidbay") + " " + Aspas(ZYL_BINARY_DIR "/zyl-atualizador-cli") +
+                          " sincronizar --origem " + Aspas(ref) + " --destino " + Aspas(alvo) +
+                          " --apenas-diferenca --relatorio diferencas.txt >" + Aspas(saida) + " 2>&1 </dev/null";
+  Executa(cmd);
+  std::ifstream f(dir + "/diferencas.txt", std::ios::binary);
+  ASSERT_TRUE(f.good()) << cmd;
+  Linhas linhas;
+  std::string l;
+  while (std::getline(f, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    linhas.push_back(l);
+  }
+  // The target is left as it was: everything is still different.
+  ASSERT_GE(linhas.size(), 3u);
+  EXPECT_EQ(linhas[0], "Diferenças de estrutura entre a referência e a base:");
+  EXPECT_EQ(linhas[1], "  Domínios ausentes (1): DOUTRO");
+  EXPECT_EQ(linhas.back(), "  Exceções ausentes (não criadas pela atualização) (1): E_FALHA");
 }
 
 }  // namespace
