@@ -65,6 +65,15 @@ bool IdentificadorSimples(std::string_view s) {
   return true;
 }
 
+// The first `n` characters of a text: bytes of Windows-1252, or, on a UTF8
+// connection, whole UTF-8 characters (a character is never cut in two).
+std::string PrimeirosCaracteres(const std::string& texto, size_t n, bool utf8) {
+  if (!utf8) return texto.substr(0, n);
+  size_t pos = 0;
+  for (size_t i = 0; i < n && pos < texto.size(); ++i) support::LeUtf8(texto, pos);
+  return texto.substr(0, pos);
+}
+
 // Legacy parameter table of a parameter name ("" when none).
 std::string TabelaLegada(const std::string& parametro) {
   if (parametro.find("T_") != std::string::npos) return "TPARAM";
@@ -387,7 +396,7 @@ void DadosReferencia::AtualizaParametros() {
           DefineColunasParametro(insere, c);
           insere.define("CODEMPRESA", codEmpresa);
           insere.define("PARAMETRO", parametro);
-          insere.define("PARVALOR", valor.substr(0, 250));
+          insere.define("PARVALOR", PrimeirosCaracteres(valor, 250, s_.Database2.charsetId() == 4));
           insere.executa();
           s_.AddLog("NOVO Parâmetro-> " + parametro);
         } catch (const db::Erro& e) {

@@ -302,9 +302,13 @@ TEST(Robustez, DatabasesWithDifferentCharacterSetsGetTheSameCharacters) {
   };
   for (Par p : {Par{"UTF8", "WIN1252"}, Par{"WIN1252", "UTF8"}}) {
     const std::string ref = dir + "/ref-" + p.origem + ".fdb", alvo = dir + "/alvo-" + p.destino + ".fdb";
-    for (auto [base, cs] : {std::pair{ref, p.origem}, std::pair{alvo, p.destino}}) {
-      ASSERT_EQ(Executa("ZYL_FIXTURE_CHARSET=" + std::string(cs) + " bash " + Aspas(script) + " " + Aspas(base) +
-                        " " + Aspas(Fixture("aplicacao.sql"))),
+    struct Base {
+      std::string caminho;
+      const char *charset, *dados;
+    };
+    for (const Base& b : {Base{ref, p.origem, "refdata_referencia.sql"}, Base{alvo, p.destino, "refdata_alvo.sql"}}) {
+      ASSERT_EQ(Executa("ZYL_FIXTURE_CHARSET=" + std::string(b.charset) + " bash " + Aspas(script) + " " +
+                        Aspas(b.caminho) + " " + Aspas(Fixture("aplicacao.sql")) + " " + Aspas(Fixture(b.dados))),
                 0);
     }
     // Texts written through a UTF8 connection, so each database stores them
@@ -317,7 +321,7 @@ TEST(Robustez, DatabasesWithDifferentCharacterSetsGetTheSameCharacters) {
     {
       db::Conexao c(utf8(ref));
       c.abre();
-      c.executa("INSERT INTO TMODELODOC VALUES ('55', 'Nota fiscal eletrônica – série “única” €')");
+      c.executa("INSERT INTO TMODELODOC VALUES ('99', 'Nota fiscal eletrônica – série “única” €')");
       c.executa("INSERT INTO RB_TABLE VALUES ('GAÇÃO', 'Ação do usuário: São João', NULL)");
       c.executa("INSERT INTO GOPCOESACESSO VALUES ('F', 'MN_AÇÃO', '', 'Opção com acentuação', 1, NULL)");
     }
@@ -328,12 +332,20 @@ TEST(Robustez, DatabasesWithDifferentCharacterSetsGetTheSameCharacters) {
                                 p.destino + "): os textos são convertidos pelo servidor."));
     db::Conexao c(utf8(alvo));
     c.abre();
-    EXPECT_EQ(Valor(c, "SELECT DESCRICAO FROM TMODELODOC"), "Nota fiscal eletrônica – série “única” €") << p.origem;
+    EXPECT_EQ(Valor(c, "SELECT DESCRICAO FROM TMODELODOC WHERE CODMOD = '99'"),
+              "Nota fiscal eletrônica – série “única” €")
+        << p.origem;
+    // The report dictionary's one-character flags and the other system rows
+    // arrive too (no failed statement).
+    EXPECT_EQ(Valor(c, "SELECT LIST(SELECTABLE || SEARCHABLE || SORTABLE || AUTOSEARCH || MANDATORY) FROM RB_FIELD "
+                       "WHERE TABLE_NAME = 'GCLIENTE' AND FIELD_NAME = 'CODIGO'"),
+              ValorEm(ref, "SELECT LIST(SELECTABLE || SEARCHABLE || SORTABLE || AUTOSEARCH || MANDATORY) FROM RB_FIELD "
+                           "WHERE TABLE_NAME = 'GCLIENTE' AND FIELD_NAME = 'CODIGO'"));
     EXPECT_EQ(Valor(c, "SELECT TABLE_ALIAS FROM RB_TABLE WHERE TABLE_NAME = 'GAÇÃO'"), "Ação do usuário: São João");
     EXPECT_EQ(Valor(c, "SELECT DESCRICAO FROM GOPCOESACESSO WHERE CODOPCAO = 'MN_AÇÃO'"), "Opção com acentuação");
   }
   // In the Windows-1252 database the bytes are Windows-1252.
-  EXPECT_EQ(ValorEm(dir + "/alvo-WIN1252.fdb", "SELECT DESCRICAO FROM TMODELODOC"),
+  EXPECT_EQ(ValorEm(dir + "/alvo-WIN1252.fdb", "SELECT DESCRICAO FROM TMODELODOC WHERE CODMOD = '99'"),
             "Nota fiscal eletr\xF4nica \x96 s\xE9rie \x93\xFAnica\x94 \x80");
 }
 
@@ -521,6 +533,27 @@ TEST(Robustez, TextsArriveByteForByte) {
     const auto esperado = Coluna(cr, sql);
     EXPECT_EQ(esperado.size(), textos.size()) << sql;
     EXPECT_EQ(Coluna(ca, sql), esperado) << sql;
+  }
+}
+
+// The password is in no log, script or output (the embedded engine does not
+// check it, so any text will do).
+TEST(Robustez, ThePasswordIsInNoLogScriptOrOutput) {
+  const std::string dir = DirTemp();
+  const std::string ref = dir + "/ref.fdb", alvo = dir + "/alvo.fdb";
+  CriaBase(ref, {"aplicacao.sql", "refdata_referencia.sql", "esquema_chaves.sql"});
+  CriaBase(alvo, {"aplicacao.sql", "refdata_alvo.sql", "esquema_chaves_alvo.sql"});
+  const std::string senha = "Zq7-segredo-unico";
+  const std::string ambiente = "ISC_USER=SYSDBA ISC_PASSWORD=" + senha;
+  auto dif = Roda(dir, ambiente, Args(ref, alvo, "--apenas-diferenca --script dif.sql --log dif.txt"));
+  EXPECT_EQ(dif.codigo, 0) << dif.saida << dif.erros;
+  auto real = Roda(dir, ambiente, Args(ref, alvo, "--log real.txt"));
+  EXPECT_EQ(real.codigo, 3) << real.saida << real.erros;
+  for (const std::string& t : {dif.saida, dif.erros, real.saida, real.erros, LeTexto(dir + "/dif.sql"),
+                               LeTexto(dir + "/dif.txt"), LeTexto(dir + "/real.txt")}) {
+    EXPECT_FALSE(t.empty());
+    EXPECT_EQ(t.find(senha), std::string::npos);
+    EXPECT_EQ(t.find(support::BytesParaHex(support::CriptBin(senha))), std::string::npos);
   }
 }
 
