@@ -61,7 +61,11 @@ int Sincroniza(const Opcoes& o) {
     if (o.apenasDiferenca) outros.push_back(o.script);
     run::ConfereArquivoSaida(o.log, "log", {o.origem, o.destino}, outros);
     if (o.apenasDiferenca) run::ConfereArquivoSaida(o.script, "script", {o.origem, o.destino}, {o.log});
-    if (!o.relatorio.empty()) run::ConfereArquivoSaida(o.relatorio, "relatório", {o.origem, o.destino}, {o.log});
+    if (!o.relatorio.empty()) {
+      std::vector<std::string> jaUsados{o.log};
+      if (o.apenasDiferenca) jaUsados.push_back(o.script);
+      run::ConfereArquivoSaida(o.relatorio, "relatório", {o.origem, o.destino}, jaUsados);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Erro: %s\nNada foi alterado.\n", TextoDeTela(e.what()).c_str());
     return kErro;

@@ -1,4 +1,4 @@
-// The "sincronizar" command under faults, load and bad input (issue 7): runs
+// The "sincronizar" command under faults, load and bad input: runs
 // of the built program against real databases, embedded and on the loopback
 // server.
 #include <gtest/gtest.h>
@@ -45,8 +45,12 @@ std::string ValorEm(const std::string& base, const std::string& sql) {
 void SoCrLf(const std::string& arquivo) {
   const std::string t = LeTexto(arquivo);
   for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\n') ASSERT_TRUE(i > 0 && t[i - 1] == '\r') << arquivo << ": LF sem CR na posição " << i;
-    if (t[i] == '\r') ASSERT_TRUE(i + 1 < t.size() && t[i + 1] == '\n') << arquivo << ": CR sem LF na posição " << i;
+    if (t[i] == '\n') {
+      ASSERT_TRUE(i > 0 && t[i - 1] == '\r') << arquivo << ": LF sem CR na posição " << i;
+    }
+    if (t[i] == '\r') {
+      ASSERT_TRUE(i + 1 < t.size() && t[i + 1] == '\n') << arquivo << ": CR sem LF na posição " << i;
+    }
   }
 }
 
@@ -67,7 +71,7 @@ TEST(Robustez, ASecondRunOnTheSameTargetIsCleanAndReachesTheLastStep) {
   for (const char* log : {"um.txt", "dois.txt"}) {
     auto r = Roda(dir, Credenciais(), Args(ref, alvo, std::string("--log ") + log));
     // The second run may count the report dictionary's 'VIEW_' rows, which
-    // no run deletes (Part 5.1), as failed inserts: never an error.
+    // no run deletes, as failed inserts: never an error.
     EXPECT_TRUE(r.codigo == 0 || (r.codigo == 3 && std::string(log) == "dois.txt"))
         << log << "\n" << r.saida << r.erros;
     const Linhas l = LogSemHora(dir + "/" + log);

@@ -420,7 +420,9 @@ TEST_F(RefdataTest, EveryFailedStatementIsLoggedWithThePartsLines) {
     auto log = Log();
     for (size_t k = 0; k + 1 < log.size(); ++k) {
       for (const auto& linha : casos[i].curtas)
-        if (log[k] == linha) EXPECT_EQ(log[k + 1].rfind("*****Erro: ", 0), 0u) << "caso " << i << ": " << linha;
+        if (log[k] == linha) {
+          EXPECT_EQ(log[k + 1].rfind("*****Erro: ", 0), 0u) << "caso " << i << ": " << linha;
+        }
     }
     const size_t esperadas = casos[i].completas.size() + casos[i].curtas.size() + casos[i].semLinha.size();
     EXPECT_GE(s_.vErrorsCount, static_cast<int>(esperadas)) << "caso " << i;

@@ -179,8 +179,12 @@ TEST(Log, EveryLineOfTheFileEndsInCrLfAlsoForMultiLineMessages) {
   s.GravaLog();
   const std::string conteudo = LeArquivo(s.eLogFilename);
   for (size_t i = 0; i < conteudo.size(); ++i) {
-    if (conteudo[i] == '\n') EXPECT_TRUE(i > 0 && conteudo[i - 1] == '\r') << "LF sem CR na posição " << i;
-    if (conteudo[i] == '\r') EXPECT_TRUE(i + 1 < conteudo.size() && conteudo[i + 1] == '\n') << "CR sem LF em " << i;
+    if (conteudo[i] == '\n') {
+      EXPECT_TRUE(i > 0 && conteudo[i - 1] == '\r') << "LF sem CR na posição " << i;
+    }
+    if (conteudo[i] == '\r') {
+      EXPECT_TRUE(i + 1 < conteudo.size() && conteudo[i + 1] == '\n') << "CR sem LF em " << i;
+    }
   }
   EXPECT_NE(conteudo.find("  *****Erro: unsuccessful metadata update\r\n-CREATE TABLE T1 failed\r\n-Table T1 "
                           "already exists\r\nfim\r\n"),
