@@ -28,27 +28,9 @@ using Linhas = std::vector<std::string>;
 const Linhas kReferencia = {"aplicacao.sql", "atualizacao_referencia.sql"};
 const Linhas kAlvo = {"aplicacao.sql", "atualizacao_alvo.sql"};
 
-std::string LeTexto(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 std::string Senha() { return Parametros("").senha; }
 
-// A database made from `scripts` once per program, copied to `destino`.
-void Copia(const Linhas& scripts, const std::string& destino) {
-  static std::map<Linhas, std::string> modelos;
-  auto it = modelos.find(scripts);
-  if (it == modelos.end()) {
-    static const std::string dir = DirTemp();
-    const std::string arq = dir + "/modelo" + std::to_string(modelos.size()) + ".fdb";
-    CriaBase(arq, scripts);
-    it = modelos.emplace(scripts, arq).first;
-  }
-  fs::copy_file(it->second, destino, fs::copy_options::overwrite_existing);
-}
+void Copia(const Linhas& scripts, const std::string& destino) { CopiaDeModelo(scripts, destino); }
 
 Linhas Consulta(const std::string& base, const std::string& sql) {
   db::Conexao c(Parametros(base));

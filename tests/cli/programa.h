@@ -29,24 +29,6 @@ inline std::string SenhaServidor() {
 
 inline bool EhServidor(const std::string& base) { return base.find(':') != std::string::npos; }
 
-inline std::string LeTexto(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// Lines of a file written with CR LF ends.
-inline Linhas LeLinhas(const std::string& caminho) {
-  Linhas r;
-  std::istringstream in(LeTexto(caminho));
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    r.push_back(l);
-  }
-  return r;
-}
 
 // Log lines without their time.
 inline Linhas LogSemHora(const std::string& arquivo) { return SemHora(LeLinhas(arquivo)); }

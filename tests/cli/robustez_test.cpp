@@ -626,7 +626,12 @@ TEST(Robustez, KilledInTheMiddleOfARunNothingOfTheCustomerIsLost) {
   EXPECT_EQ(ValorEm(alvo, clientes), antes);
   const std::string gfix = dir + "/gfix.txt";
   EXPECT_EQ(Executa("gfix -v -full -user SYSDBA " + Aspas(alvo) + " >" + Aspas(gfix) + " 2>&1"), 0);
-  EXPECT_EQ(LeTexto(gfix), "");
+  // Pages the killed engine had allocated and not yet used come back as
+  // "page warnings", which the next sweep reclaims; anything else is damage.
+  for (const std::string& linha : LeLinhas(gfix)) {
+    if (linha.empty() || linha == "Summary of validation errors") continue;
+    EXPECT_NE(linha.find("Number of database page warnings"), std::string::npos) << LeTexto(gfix);
+  }
   const Linhas log = LogSemHora(dir + "/Atualiza.txt");
   EXPECT_TRUE(Contem(log, "Atualizando Tabelas...")) << LeTexto(dir + "/Atualiza.txt");
   EXPECT_TRUE(Contem(log, "Atualizando Indices Secundários...")) << LeTexto(dir + "/Atualiza.txt");

@@ -28,37 +28,7 @@ using Linhas = std::vector<std::string>;
 inline const Linhas kScriptsReferencia = {"aplicacao.sql", "atualizacao_referencia.sql"};
 inline const Linhas kScriptsAlvo = {"aplicacao.sql", "atualizacao_alvo.sql"};
 
-// A database made from `scripts` once per program, copied to `destino`.
-inline void CopiaDeModelo(const Linhas& scripts, const std::string& destino) {
-  static std::map<Linhas, std::string> modelos;
-  auto it = modelos.find(scripts);
-  if (it == modelos.end()) {
-    static const std::string dir = DirTemp();
-    const std::string arq = dir + "/modelo" + std::to_string(modelos.size()) + ".fdb";
-    CriaBase(arq, scripts);
-    it = modelos.emplace(scripts, arq).first;
-  }
-  fs::copy_file(it->second, destino, fs::copy_options::overwrite_existing);
-}
 
-inline std::string LeTexto(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// Lines of a file written with CR LF ends.
-inline Linhas LeLinhas(const std::string& caminho) {
-  Linhas r;
-  std::istringstream in(LeTexto(caminho));
-  std::string l;
-  while (std::getline(in, l)) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    r.push_back(l);
-  }
-  return r;
-}
 
 // Lines as a file shows them: texts holding line breaks become several lines.
 inline Linhas EmLinhas(const Linhas& v) {

@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 namespace zyl::teste {
 
@@ -103,6 +106,36 @@ std::vector<std::string> Coluna(db::Conexao& c, const std::string& sql) {
 std::string Valor(db::Conexao& c, const std::string& sql) {
   auto v = c.valorTexto(sql);
   return v ? *v : std::string();
+}
+
+std::string LeTexto(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> LeLinhas(const std::string& caminho) {
+  std::vector<std::string> r;
+  std::istringstream in(LeTexto(caminho));
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    r.push_back(l);
+  }
+  return r;
+}
+
+void CopiaDeModelo(const std::vector<std::string>& scripts, const std::string& destino) {
+  static std::map<std::vector<std::string>, std::string> modelos;
+  auto it = modelos.find(scripts);
+  if (it == modelos.end()) {
+    static const std::string dir = DirTemp();
+    const std::string arq = dir + "/modelo" + std::to_string(modelos.size()) + ".fdb";
+    CriaBase(arq, scripts);
+    it = modelos.emplace(scripts, arq).first;
+  }
+  fs::copy_file(it->second, destino, fs::copy_options::overwrite_existing);
 }
 
 std::vector<std::string> SemHora(const std::vector<std::string>& log) {

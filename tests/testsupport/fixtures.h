@@ -72,6 +72,14 @@ class TelaTeste : public run::Tela {
   void informa(const std::string& m) override { informacoes.push_back(m); }
 };
 
+// Whole content of a file (empty when it cannot be read).
+std::string LeTexto(const std::string& caminho);
+// Lines of a file written with CR LF ends.
+std::vector<std::string> LeLinhas(const std::string& caminho);
+
+// A database made from `scripts` once per test program, copied to `destino`.
+void CopiaDeModelo(const std::vector<std::string>& scripts, const std::string& destino);
+
 // Log lines without their "hh:nn:ss  " time prefix.
 std::vector<std::string> SemHora(const std::vector<std::string>& log);
 
