@@ -88,3 +88,6 @@ cp "$dados/ref.fdb" "$dados/\$ZYL.FDB"
 atualizar --apenas-diferenca --sem-backup --log "$demo/Diferenca2.txt"
 mv "$dados/ZYL.DIF" "$demo/ZYL-depois.DIF"
 echo "   comandos de estrutura no script: $(ddl "$demo/ZYL-depois.DIF")"
+
+echo "== Assistente (janela) nas mesmas bases:"
+echo "   cmake --build $build --target zyl-atualizador && ZYL_WINDIR=$demo/windir $build/zyl-atualizador"
