@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "schema/consultas.h"
 #include "support/utils.h"
 
 namespace zyl::fixups {
@@ -11,19 +12,12 @@ namespace {
 
 using support::Trim;
 
-constexpr const char* kSqlTabela = "SELECT REL.* FROM RDB$RELATIONS REL WHERE REL.RDB$RELATION_NAME = :TABELA ";
-constexpr const char* kSqlCampo =
-    "SELECT A.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS A WHERE  A.RDB$RELATION_NAME = :TABELA AND A.RDB$FIELD_NAME = "
-    ":CAMPO";
-constexpr const char* kSqlChave =
-    "SELECT * FROM RDB$RELATION_CONSTRAINTS RELC WHERE (RELC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' OR "
-    "RELC.RDB$CONSTRAINT_TYPE = 'UNIQUE') AND RELC.RDB$CONSTRAINT_NAME = :INDICE AND RELC.RDB$RELATION_NAME = :TABELA ";
-constexpr const char* kSqlChaveExterna =
-    "SELECT REFC.RDB$UPDATE_RULE REFC_UPDATE_RULE, RELC1.RDB$CONSTRAINT_NAME RELC1_CONSTRAINT_NAME FROM "
-    "RDB$REF_CONSTRAINTS REFC, RDB$RELATION_CONSTRAINTS RELC1 WHERE  REFC.RDB$CONSTRAINT_NAME = :INDICE AND  "
-    "RELC1.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' AND  REFC.RDB$CONSTRAINT_NAME = RELC1.RDB$CONSTRAINT_NAME  ORDER BY "
-    "RELC1.RDB$RELATION_NAME, RELC1.RDB$CONSTRAINT_NAME";
-constexpr const char* kSqlFuncao = "SELECT * FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = :NOME ";
+// The lookups are the synchronisation's own.
+using schema::kSqlCampo;
+using schema::kSqlChave;
+using schema::kSqlChaveExterna;
+using schema::kSqlFuncao;
+using schema::kSqlTabela;
 
 // The obsolete columns, dropped in this order.
 const std::vector<std::pair<const char*, std::vector<const char*>>>& CamposObsoletos() {

@@ -1,5 +1,6 @@
 #include "fixups/versao.h"
 
+#include "schema/consultas.h"
 #include "support/texto.h"
 #include "support/utils.h"
 
@@ -7,7 +8,7 @@ namespace zyl::fixups {
 
 namespace {
 
-constexpr const char* kSqlTabela = "SELECT REL.* FROM RDB$RELATIONS REL WHERE REL.RDB$RELATION_NAME = :TABELA ";
+using schema::kSqlTabela;
 constexpr const char* kCriaGdiversos = "CREATE TABLE GDIVERSOS (VERSAO_BASE VARCHAR(10),DATA_ATUALIZACAO DATE)";
 constexpr const char* kLeVersao = "SELECT VERSAO_BASE FROM GDIVERSOS";
 
