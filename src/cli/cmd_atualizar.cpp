@@ -74,13 +74,7 @@ int Atualiza(const Opcoes& o) {
 
   std::vector<support::BaseSelecionada> bases;
   if (digitada) {
-    support::BaseSelecionada b;
-    b.usaCatalogo = false;
-    b.EDSERVIDOR = o.servidor;
-    b.EDCAMINHO = DiretorioComBarra(o.caminho);
-    b.EdUserName = cred.usuario;
-    b.edPassword = cred.senha;
-    bases.push_back(std::move(b));
+    bases.push_back(BaseDigitada(o.servidor, o.caminho, cred));
   } else {
     try {
       bases = BasesDoCatalogo(o);
@@ -92,11 +86,8 @@ int Atualiza(const Opcoes& o) {
 
   TelaInterativa tela(o.sim);
   run::Servicos s(tela);
-  tela.defineServicos(&s);
-  s.eLogFilename = o.log;
-  s.Database1.parametros() = ParametrosDe("", cred, cfg);
-  s.Database2.parametros() = ParametrosDe("", cred, cfg);
-  run::Atualizacao atualizacao(s, support::JuntaCaminho(support::WinDir(), support::kArquivoIni), cfg);
+  PreparaServicos(s, tela, o.log, cred, cfg);
+  run::Atualizacao atualizacao(s, ArquivoIni(), cfg);
   if (!o.arquivo.empty()) atualizacao.DefineNomeArquivo(o.arquivo);
 
   run::OpcoesAtualizacao op;

@@ -23,11 +23,9 @@ int Copia(const Opcoes& o) {
   const support::Configuracao cfg = ConfiguracaoDoPrograma();
   TelaInterativa tela;
   run::Servicos s(tela);
-  run::Atualizacao atualizacao(s, support::JuntaCaminho(support::WinDir(), support::kArquivoIni), cfg);
+  run::Atualizacao atualizacao(s, ArquivoIni(), cfg);
   if (!o.arquivo.empty()) atualizacao.DefineNomeArquivo(o.arquivo);
-  support::BaseSelecionada b;
-  b.usaCatalogo = false;
-  b.EDCAMINHO = DiretorioComBarra(o.caminho);
+  const support::BaseSelecionada b = BaseDigitada("", o.caminho, Credenciais{});
   const std::string origem = atualizacao.ArquivoAlvo(b);
   switch (run::FazBackup(s, origem, b.EDCAMINHO)) {
     case run::ResultadoBackup::Copiado:

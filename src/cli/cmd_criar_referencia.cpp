@@ -28,17 +28,9 @@ int Cria(const Opcoes& o) {
   const Credenciais cred = CredenciaisFirebird(cfg);
   TelaInterativa tela(false, o.versao.empty() ? std::nullopt : std::optional<std::string>(o.versao));
   run::Servicos s(tela);
-  tela.defineServicos(&s);
-  s.eLogFilename = o.log;
-  s.Database1.parametros() = ParametrosDe("", cred, cfg);
-  s.Database2.parametros() = ParametrosDe("", cred, cfg);
-  run::Atualizacao atualizacao(s, support::JuntaCaminho(support::WinDir(), support::kArquivoIni), cfg);
-  support::BaseSelecionada b;
-  b.usaCatalogo = false;
-  b.EDSERVIDOR = o.servidor;
-  b.EDCAMINHO = DiretorioComBarra(o.caminho);
-  b.EdUserName = cred.usuario;
-  b.edPassword = cred.senha;
+  PreparaServicos(s, tela, o.log, cred, cfg);
+  run::Atualizacao atualizacao(s, ArquivoIni(), cfg);
+  const support::BaseSelecionada b = BaseDigitada(o.servidor, o.caminho, cred);
   const run::FimAtualizacao fim = atualizacao.CriaReferencia(b);
   tela.termina();
   switch (fim) {

@@ -53,11 +53,12 @@ void IniciaPrograma() {
   std::setlocale(LC_NUMERIC, "C");
 }
 
+std::string ArquivoIni() { return support::JuntaCaminho(support::WinDir(), support::kArquivoIni); }
+
 support::Configuracao ConfiguracaoDoPrograma() {
   std::vector<std::string> avisos;
   const bool senhaUsada = Ambiente("ISC_PASSWORD").empty();
-  support::Configuracao cfg = support::LeConfiguracao(
-      support::JuntaCaminho(support::WinDir(), support::kArquivoIni), &avisos, senhaUsada);
+  support::Configuracao cfg = support::LeConfiguracao(ArquivoIni(), &avisos, senhaUsada);
   for (const auto& a : avisos) std::fprintf(stderr, "Aviso: %s\n", TextoDeTela(a).c_str());
   return cfg;
 }

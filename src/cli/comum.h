@@ -18,7 +18,10 @@ namespace zyl::cli {
 // system writes them; "C.UTF-8" when the environment names none.
 void IniciaPrograma();
 
-// ZYL.INI of the configuration directory (support::WinDir()). Its warnings
+// Path of ZYL.INI in the configuration directory (support::WinDir()).
+std::string ArquivoIni();
+
+// ZYL.INI of the configuration directory. Its warnings
 // are printed on stderr as "Aviso: ...", except the one about the default
 // password when that value is not used (ISC_PASSWORD or ZYL_SENHA_PADRAO
 // set).

@@ -115,4 +115,23 @@ std::string DiretorioComBarra(std::string dir) {
   return dir;
 }
 
+support::BaseSelecionada BaseDigitada(const std::string& servidor, const std::string& caminho,
+                                      const Credenciais& cred) {
+  support::BaseSelecionada b;
+  b.usaCatalogo = false;
+  b.EDSERVIDOR = servidor;
+  b.EDCAMINHO = DiretorioComBarra(caminho);
+  b.EdUserName = cred.usuario;
+  b.edPassword = cred.senha;
+  return b;
+}
+
+void PreparaServicos(run::Servicos& s, TelaInterativa& tela, const std::string& log, const Credenciais& cred,
+                     const support::Configuracao& cfg) {
+  tela.defineServicos(&s);
+  s.eLogFilename = log;
+  s.Database1.parametros() = ParametrosDe("", cred, cfg);
+  s.Database2.parametros() = ParametrosDe("", cred, cfg);
+}
+
 }  // namespace zyl::cli

@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "cli/comum.h"
 #include "cli/terminal.h"
 #include "run/servicos.h"
+#include "support/config.h"
+#include "support/selecao.h"
 
 namespace zyl::cli {
 
@@ -50,5 +53,16 @@ bool VersaoValida(const std::string& versao);
 // A directory given on the command line, ending with '/' (file names are
 // joined to it directly).
 std::string DiretorioComBarra(std::string dir);
+
+// The base typed on the command line: `servidor` (empty: a local file on the
+// embedded engine), the directory `caminho`, and the run's credentials.
+support::BaseSelecionada BaseDigitada(const std::string& servidor, const std::string& caminho,
+                                      const Credenciais& cred);
+
+// The run's services over the terminal: answers logged, the log file, and
+// the credentials and lock wait of both connections (the run names the
+// databases).
+void PreparaServicos(run::Servicos& s, TelaInterativa& tela, const std::string& log, const Credenciais& cred,
+                     const support::Configuracao& cfg);
 
 }  // namespace zyl::cli
